@@ -1,0 +1,256 @@
+#include "inifile.h"
+
+#include "text.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace zep {
+
+namespace {
+
+std::string unquote(std::string v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+} // namespace
+
+IniDocument::IniDocument(std::string_view text)
+{
+    bool sawCrlf = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        std::string_view raw = text.substr(pos, (end == std::string_view::npos ? text.size() : end) - pos);
+        if (!raw.empty() && raw.back() == '\r') {
+            raw.remove_suffix(1);
+            sawCrlf = true;
+        }
+        Line line;
+        line.raw = std::string(raw);
+        std::string_view t = trim(raw);
+        if (!t.empty() && t.front() == '[') {
+            std::size_t close = t.find(']');
+            line.isSection = true;
+            line.section = std::string(trim(t.substr(1, close == std::string_view::npos ? t.size() - 1 : close - 1)));
+        } else if (!t.empty() && t.front() != ';') {
+            std::size_t eq = t.find('=');
+            if (eq != std::string_view::npos) {
+                line.isEntry = true;
+                line.key = std::string(trim(t.substr(0, eq)));
+            }
+        }
+        lines_.push_back(std::move(line));
+        pos = next;
+    }
+    if (sawCrlf)
+        eol_ = "\r\n";
+}
+
+long IniDocument::findSection(std::string_view section) const
+{
+    std::string_view want = trim(section);
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].isSection && equalsNoCase(lines_[i].section, want))
+            return static_cast<long>(i);
+    return -1;
+}
+
+long IniDocument::sectionEnd(long header) const
+{
+    std::size_t i = static_cast<std::size_t>(header) + 1;
+    while (i < lines_.size() && !lines_[i].isSection)
+        ++i;
+    return static_cast<long>(i);
+}
+
+long IniDocument::findKey(long header, std::string_view key) const
+{
+    std::string_view want = trim(key);
+    long end = sectionEnd(header);
+    for (long i = header + 1; i < end; ++i)
+        if (lines_[i].isEntry && equalsNoCase(lines_[i].key, want))
+            return i;
+    return -1;
+}
+
+std::string IniDocument::value(std::string_view section, std::string_view key,
+                               std::string_view fallback) const
+{
+    std::string result(fallback);
+    long header = findSection(section);
+    if (header >= 0) {
+        long at = findKey(header, key);
+        if (at >= 0) {
+            const std::string& raw = lines_[at].raw;
+            result = unquote(std::string(trim(std::string_view(raw).substr(raw.find('=') + 1))));
+        }
+    }
+    if (result.size() > kMaxValue)
+        result.resize(kMaxValue);
+    return result;
+}
+
+bool IniDocument::has(std::string_view section, std::string_view key) const
+{
+    long header = findSection(section);
+    return header >= 0 && findKey(header, key) >= 0;
+}
+
+std::vector<std::string> IniDocument::sections() const
+{
+    std::vector<std::string> out;
+    for (const Line& l : lines_)
+        if (l.isSection)
+            out.push_back(l.section);
+    return out;
+}
+
+std::vector<std::string> IniDocument::keys(std::string_view section) const
+{
+    std::vector<std::string> out;
+    long header = findSection(section);
+    if (header < 0)
+        return out;
+    long end = sectionEnd(header);
+    for (long i = header + 1; i < end; ++i)
+        if (lines_[i].isEntry)
+            out.push_back(lines_[i].key);
+    return out;
+}
+
+void IniDocument::set(std::string_view section, std::string_view key, std::string_view value)
+{
+    Line entry;
+    entry.key = std::string(trim(key));
+    entry.raw = entry.key + "=" + std::string(value);
+    entry.isEntry = true;
+
+    long header = findSection(section);
+    if (header < 0) {
+        Line head;
+        head.isSection = true;
+        head.section = std::string(trim(section));
+        head.raw = "[" + head.section + "]";
+        lines_.push_back(std::move(head));
+        lines_.push_back(std::move(entry));
+        return;
+    }
+    long at = findKey(header, key);
+    if (at >= 0) {
+        lines_[at] = std::move(entry);
+        return;
+    }
+    // After the section's last non-blank line, so a blank separator stays last.
+    long end = sectionEnd(header);
+    long insert = end;
+    while (insert - 1 > header && trim(lines_[insert - 1].raw).empty())
+        --insert;
+    lines_.insert(lines_.begin() + insert, std::move(entry));
+}
+
+void IniDocument::removeKey(std::string_view section, std::string_view key)
+{
+    long header = findSection(section);
+    if (header < 0)
+        return;
+    long at = findKey(header, key);
+    if (at >= 0)
+        lines_.erase(lines_.begin() + at);
+}
+
+void IniDocument::removeSection(std::string_view section)
+{
+    long header = findSection(section);
+    if (header < 0)
+        return;
+    lines_.erase(lines_.begin() + header, lines_.begin() + sectionEnd(header));
+}
+
+std::string IniDocument::text() const
+{
+    std::string out;
+    for (const Line& l : lines_) {
+        out += l.raw;
+        out += eol_;
+    }
+    return out;
+}
+
+IniDocument IniFile::load() const
+{
+    std::ifstream in(path_, std::ios::binary);
+    if (!in)
+        return IniDocument();
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return IniDocument(ss.str());
+}
+
+bool IniFile::save(const IniDocument& doc) const
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target(path_);
+    fs::path tmp = target;
+    tmp += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        std::string text = doc.text();
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) {
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    if (fs::exists(target, ec))
+        fs::permissions(tmp, fs::status(target, ec).permissions(), ec);
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+std::string IniFile::read(std::string_view section, std::string_view key, std::string_view fallback) const
+{
+    return load().value(section, key, fallback);
+}
+
+bool IniFile::has(std::string_view section, std::string_view key) const { return load().has(section, key); }
+std::vector<std::string> IniFile::sections() const { return load().sections(); }
+std::vector<std::string> IniFile::keys(std::string_view section) const { return load().keys(section); }
+
+bool IniFile::write(std::string_view section, std::string_view key, std::string_view value)
+{
+    IniDocument doc = load();
+    doc.set(section, key, value);
+    return save(doc);
+}
+
+bool IniFile::removeKey(std::string_view section, std::string_view key)
+{
+    IniDocument doc = load();
+    doc.removeKey(section, key);
+    return save(doc);
+}
+
+bool IniFile::removeSection(std::string_view section)
+{
+    IniDocument doc = load();
+    doc.removeSection(section);
+    return save(doc);
+}
+
+} // namespace zep

@@ -1,0 +1,15 @@
+#pragma once
+// Where the program and its companions live, and where temporary files go.
+
+#include <string>
+
+namespace zep {
+
+// Folder of the running executable (from /proc/self/exe), without a trailing '/'.
+std::string programFolder();
+// Full path of the running executable.
+std::string programPath();
+// TMPDIR when set and not empty, else /tmp; without a trailing '/'.
+std::string tempFolder();
+
+} // namespace zep

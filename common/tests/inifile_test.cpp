@@ -1,0 +1,75 @@
+#include "common/inifile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using zep::IniDocument;
+using zep::IniFile;
+
+TEST(IniDocument, ReadsLikePrivateProfileCalls)
+{
+    const IniDocument doc("; comment\r\n"
+                          "[ Hote ]\r\n"
+                          "  Adresse = 10.0.0.1  \r\n"
+                          "port=\"4000\"\r\n"
+                          "quote1='x'\r\n"
+                          "half=\"x\r\n"
+                          "noequals\r\n"
+                          "[transfert]\n"
+                          "typout=3\n");
+    struct Case { const char* section; const char* key; const char* expected; };
+    const Case cases[] = {
+        {"hote", "adresse", "10.0.0.1"},    // case and blanks ignored
+        {"HOTE", " PORT ", "4000"},         // quote pair removed
+        {"hote", "quote1", "x"},
+        {"hote", "half", "\"x"},           // a lone quote stays
+        {"hote", "noequals", "dflt"},
+        {"transfert", "typout", "3"},       // LF lines after CRLF lines
+        {"missing", "typout", "dflt"},
+        {"transfert", "missing", "dflt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(doc.value(c.section, c.key, "dflt"), c.expected) << c.section << "/" << c.key;
+}
+
+TEST(IniDocument, ValuesAreCutAt1023Characters)
+{
+    std::string text = "[s]\nk=" + std::string(2000, 'a') + "\n";
+    EXPECT_EQ(IniDocument(text).value("s", "k").size(), 1023u);
+}
+
+TEST(IniDocument, WritesInPlaceAndKeepsEverythingElse)
+{
+    IniDocument doc("; head\r\n[a]\r\nx=1\r\ny=2\r\n\r\n[b]\r\nz=3\r\n");
+    doc.set("A", "Y", "20");       // replaced where it stands
+    doc.set("a", "w", "new");      // appended at the end of its section, before the blank line
+    doc.set("c", "k", "v");        // new section at the end
+    EXPECT_EQ(doc.text(), "; head\r\n[a]\r\nx=1\r\nY=20\r\nw=new\r\n\r\n[b]\r\nz=3\r\n[c]\r\nk=v\r\n");
+    doc.removeKey("a", "x");
+    doc.removeSection("b");
+    EXPECT_EQ(doc.text(), "; head\r\n[a]\r\nY=20\r\nw=new\r\n\r\n[c]\r\nk=v\r\n");
+    EXPECT_EQ(doc.keys("a"), (std::vector<std::string>{"Y", "w"}));
+    EXPECT_EQ(doc.sections(), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST(IniFile, WriteCreatesAndUpdatesFile)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("zep_ini_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    IniFile ini((dir / "p.zep").string());
+    EXPECT_EQ(ini.read("s", "k", "none"), "none");
+    ASSERT_TRUE(ini.write("s", "k", "1"));
+    ASSERT_TRUE(ini.write("s", "j", "2"));
+    ASSERT_TRUE(ini.write("S", "K", "3"));
+    EXPECT_EQ(ini.read("s", "k"), "3");
+    std::ifstream in(dir / "p.zep", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "[s]\nK=3\nj=2\n");
+    EXPECT_FALSE(IniFile((dir / "nofolder" / "x.ini").string()).write("s", "k", "v"));
+    fs::remove_all(dir);
+}

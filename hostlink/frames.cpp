@@ -1,0 +1,113 @@
+#include "frames.h"
+
+#include "scramble.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+
+namespace hostlink {
+
+namespace {
+
+int lastError() { return errno != 0 ? errno : EIO; }
+
+// Sends all bytes; false on failure (errno says why).
+bool sendAll(int sock, const uint8_t* data, std::size_t n)
+{
+    while (n > 0) {
+        ssize_t sent = ::send(sock, data, n, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        data += sent;
+        n -= std::size_t(sent);
+    }
+    return true;
+}
+
+// Reads exactly n bytes. Returns n, or the failing read's result (0 closed, -1 error).
+int recvAll(int sock, uint8_t* data, std::size_t n)
+{
+    std::size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::recv(sock, data + got, n - got, 0);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return r == 0 ? 0 : -1;
+        got += std::size_t(r);
+    }
+    return int(n);
+}
+
+// Discards n bytes of the stream in small reads, without allocating.
+int drain(int sock, std::size_t n)
+{
+    uint8_t scratch[4096];
+    while (n > 0) {
+        std::size_t want = n < sizeof scratch ? n : sizeof scratch;
+        int r = recvAll(sock, scratch, want);
+        if (r <= 0)
+            return r;
+        n -= want;
+    }
+    return 1;
+}
+
+} // namespace
+
+int envtrame(int sock, uint8_t* data, int n, uint8_t scrambled)
+{
+    if (n < 0)
+        n = 0;
+    uint8_t head[kLengthFieldSize + kScrambleHeaderSize];
+    putBE32(head, uint32_t(n));
+    std::size_t headLen = kLengthFieldSize;
+    if (scrambled) {
+        ScrambleParams p = brouille(data, std::size_t(n));
+        head[4] = p.p0;
+        head[5] = p.p1;
+        head[6] = p.period;
+        head[7] = p.mode;
+        headLen += kScrambleHeaderSize;
+    }
+    errno = 0;
+    if (!sendAll(sock, head, headLen))
+        return lastError();
+    if (n > 0 && !sendAll(sock, data, std::size_t(n)))
+        return lastError();
+    return 0;
+}
+
+int rcvtrame(int sock, uint8_t* buf, int capacity, uint8_t scrambled)
+{
+    uint8_t lenField[kLengthFieldSize];
+    if (recvAll(sock, lenField, kLengthFieldSize) <= 0)
+        return -1;
+    uint32_t announced = getBE32(lenField);
+    std::size_t cap = capacity > 0 ? std::size_t(capacity) : 0;
+    std::size_t n = announced > cap ? cap : announced;
+
+    uint8_t header[kScrambleHeaderSize] = {};
+    if (scrambled) {
+        int r = recvAll(sock, header, kScrambleHeaderSize);
+        if (r <= 0)
+            return r;
+    }
+    if (n > 0) {
+        int r = recvAll(sock, buf, n);
+        if (r <= 0)
+            return r;
+    }
+    if (announced > n) {
+        int r = drain(sock, announced - n);
+        if (r <= 0)
+            return r;
+    }
+    if (scrambled)
+        debrouille(buf, n, int8_t(header[0]), int8_t(header[1]), int8_t(header[2]), int8_t(header[3]));
+    return int(n);
+}
+
+} // namespace hostlink

@@ -1,0 +1,270 @@
+#include "login.h"
+
+#include "codepage.h"
+
+#include "common/text.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+
+namespace hostlink {
+
+namespace {
+
+constexpr uint8_t kAlwaysScrambled = 1;
+constexpr uint8_t kReady = 0;
+constexpr uint8_t kScrambleOn = 1;
+
+constexpr std::size_t kAnswerDeviceAt = 2, kAnswerDeviceLen = 10;
+constexpr std::size_t kAnswerSessionAt = 12, kAnswerSessionLen = 26;
+constexpr std::size_t kAnswerTitleAt = 38, kAnswerTitleLen = 20;
+
+std::string connectFailureText(const std::string& host, const std::string& port)
+{
+    return "Impossible de se connecter \xE0 " + host + " sur le port " + port;
+}
+
+// A port text of digits only, 1..65535; -1 otherwise.
+int parsePort(const char* text)
+{
+    if (!text || !*text)
+        return -1;
+    long v = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return -1;
+        v = v * 10 + (*p - '0');
+        if (v > 65535)
+            return -1;
+    }
+    return v == 0 ? -1 : int(v);
+}
+
+// Receives a 1-byte clear frame; the byte, or -1 when it did not come.
+int receiveByte(int sock)
+{
+    uint8_t b = 0xFF;
+    return rcvtrame(sock, &b, 1, 0) <= 0 ? -1 : b;
+}
+
+void sendCodePage(int sock)
+{
+    uint8_t cp[4];
+    putBE32(cp, announcedCodePage());
+    envtrame(sock, cp, 4, 0);
+}
+
+bool receiveTable(LinkState& link)
+{
+    if (rcvtrame(link.sock, link.tabhote.data(), 256, 0) <= 0)
+        return false;
+    tabinverse(link.tabhote.data(), link.tabpc.data());
+    return true;
+}
+
+// One text frame: translated to the host code page and always scrambled.
+void sendCredential(const LinkState& link, const std::string& text)
+{
+    MessageBuffer buf{};
+    std::size_t n = std::min(text.size(), buf.size());
+    std::memcpy(buf.data(), text.data(), n);
+    traduit(unsigned(n), buf.data(), link.tabpc.data());
+    envtrame(link.sock, buf.data(), int(n), kAlwaysScrambled);
+}
+
+// Receives the answer and translates it; its length, or <= 0 when lost.
+int receiveAnswer(const LinkState& link, MessageBuffer& buf)
+{
+    buf.fill(0);
+    int n = link.receive(buf.data(), kMessageCapacity);
+    if (n > 0)
+        traduit(unsigned(n), buf.data(), link.tabhote.data());
+    return n;
+}
+
+bool answerIsOk(const MessageBuffer& buf, int n) { return n >= 2 && buf[0] == 'O' && buf[1] == 'K'; }
+
+std::string field(const uint8_t* body, std::size_t at, std::size_t len)
+{
+    return std::string(trimRightBlanks(std::string(reinterpret_cast<const char*>(body + at), len)));
+}
+
+} // namespace
+
+std::string trimRightBlanks(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+LoginAnswer parseLoginAnswer(const uint8_t* body, int length)
+{
+    LoginAnswer a;
+    std::size_t n = length > 0 ? std::size_t(length) : 0;
+    a.ok = n >= 2 && body[0] == 'O' && body[1] == 'K';
+    if (!a.ok)
+        return a;
+    if (n > kAnswerDeviceAt)
+        a.deviceName = field(body, kAnswerDeviceAt, std::min(kAnswerDeviceLen, n - kAnswerDeviceAt));
+    if (n >= kAnswerTitleAt)
+        a.idsession = field(body, kAnswerSessionAt, kAnswerSessionLen);
+    if (n >= kAnswerTitleAt + kAnswerTitleLen)
+        a.titleLabel = field(body, kAnswerTitleAt, kAnswerTitleLen);
+    return a;
+}
+
+std::string displayNameToSend(const std::string& text)
+{
+    std::string name = zep::upperCp1252(zep::trim(text));
+    return name.empty() ? std::string(" ") : name;
+}
+
+int libraryOpen(LinkState& link, const char* host, const char* port, const char* user,
+                const char* password, uint8_t* flag, char* errtext)
+{
+    link.brouillage = 0;
+    const std::string hostText = host ? host : "";
+    const std::string portText = port ? port : "";
+    auto fail = [&](const std::string& text, bool stopLayer) {
+        if (errtext)
+            std::memcpy(errtext, text.data(), std::min<std::size_t>(text.size(), kMessageCapacity));
+        closeSocket(link.sock);
+        if (stopLayer)
+            finsock();
+        return -1;
+    };
+
+    int portNumber = parsePort(port);
+    if (portNumber < 0)
+        return fail("Num\xE9ro de port invalide : \"" + portText + "\"", false);
+
+    SocketRecord rec;
+    ouvresock(portNumber, hostText, rec);
+    link.sock = rec.sock;
+    if (!connectSocket(rec))
+        return fail(connectFailureText(hostText, portText), true);
+
+    if (receiveByte(link.sock) != kReady)
+        return fail({}, false);
+    sendCodePage(link.sock);
+    if (!receiveTable(link))
+        return fail({}, false);
+    int scramble = receiveByte(link.sock);
+    if (scramble < 0)
+        return fail({}, false);
+    if (scramble == kScrambleOn)
+        link.brouillage = 1;
+
+    sendCredential(link, password ? password : "");
+    sendCredential(link, user ? user : "");
+
+    MessageBuffer answer;
+    int n = receiveAnswer(link, answer);
+    if (n <= 0)
+        return fail({}, false);
+    if (!answerIsOk(answer, n))
+        return fail(std::string(reinterpret_cast<const char*>(answer.data()), std::size_t(n)), true);
+    if (flag)
+        *flag = link.brouillage;
+    return link.sock;
+}
+
+TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginUi& ui, TerminalSession& out)
+{
+    LinkState& link = out.link;
+    link.brouillage = 0;
+    auto lost = [&]() {
+        closeSocket(link.sock);
+        ui.setConnectEnabled(true);
+        return TerminalLoginResult::Failed;
+    };
+
+    int portNumber = parsePort(req.port.c_str());
+    SocketRecord rec;
+    ouvresock(portNumber < 0 ? 0 : portNumber, req.host, rec);
+    link.sock = rec.sock;
+    out.dotted = dottedAddress(rec);
+    out.downloadFolder = req.programFolder + "/" + out.dotted;
+    if (portNumber < 0 || !connectSocket(rec)) {
+        ui.showError(connectFailureText(req.host, req.port));
+        closeSocket(link.sock);
+        return TerminalLoginResult::Failed;
+    }
+    if (receiveByte(link.sock) != kReady) {
+        closeSocket(link.sock);
+        return TerminalLoginResult::Failed;
+    }
+
+    out.localPort = localPort(link.sock);
+    ui.showAddress(out.dotted + " /Port: " + std::to_string(out.localPort));
+    ui.setConnectEnabled(false);
+    out.hostText = req.host;
+    out.portText = req.port;
+
+    sendCodePage(link.sock);
+    if (!receiveTable(link))
+        return lost();
+
+    uint8_t address[4];
+    std::memcpy(address, &rec.addr.sin_addr.s_addr, 4); // already in network order
+    envtrame(link.sock, address, 4, 0);
+    uint8_t portBytes[2];
+    putBE16(portBytes, uint16_t(out.localPort));
+    envtrame(link.sock, portBytes, 2, 0);
+    uint8_t graphical = req.graphical ? 1 : 0;
+    envtrame(link.sock, &graphical, 1, 0);
+
+    uint8_t flagFrame[2] = {0, 0};
+    int flagLen = rcvtrame(link.sock, flagFrame, 2, 0);
+    if (flagLen <= 0)
+        return lost();
+    if (flagFrame[0] == kScrambleOn)
+        link.brouillage = 1;
+    if (flagLen == 2) {
+        MessageBuffer list{};
+        int n = link.receive(list.data(), kMessageCapacity);
+        if (n <= 0)
+            return lost();
+        if (n > 1 && processUpdateList(link, list.data(), n, req.programFolder, req.programPath, ui)) {
+            closeSocket(link.sock);
+            return TerminalLoginResult::UpdateRestart;
+        }
+    }
+
+    std::string display = displayNameToSend(req.displayName);
+    ui.showDisplayName(display);
+    sendCredential(link, req.password);
+    sendCredential(link, req.user);
+    sendCredential(link, display);
+
+    MessageBuffer answer;
+    int n = receiveAnswer(link, answer);
+    if (n <= 0)
+        return lost();
+    if (!answerIsOk(answer, n)) {
+        ui.showError(std::string(reinterpret_cast<const char*>(answer.data()), std::size_t(n)));
+        return lost();
+    }
+    LoginAnswer fields = parseLoginAnswer(answer.data(), n);
+    out.deviceName = fields.deviceName;
+    out.idsession = fields.idsession;
+    out.titleLabel = fields.titleLabel;
+
+    if (!out.idsession.empty()) {
+        SocketRecord cmd;
+        ouvresock(portNumber, req.host, cmd);
+        if (connectSocket(cmd)) {
+            MessageBuffer id{};
+            std::memcpy(id.data(), out.idsession.data(), out.idsession.size());
+            traduit(unsigned(out.idsession.size()), id.data(), link.tabpc.data());
+            envtrame(cmd.sock, id.data(), int(out.idsession.size()), link.brouillage);
+            out.commandSock = cmd.sock;
+        } else {
+            closeSocket(cmd.sock);
+        }
+    }
+    return TerminalLoginResult::LoggedOn;
+}
+
+} // namespace hostlink

@@ -1,0 +1,80 @@
+#pragma once
+// The two login dialects: the library's short one and the terminal's, which
+// also sends the client's details, walks the update list and asks for a
+// display device.
+
+#include "link.h"
+#include "socket.h"
+#include "update.h"
+
+#include <string>
+
+namespace hostlink {
+
+// Library opening. Returns the socket, or -1 with the reason written into
+// errtext (a caller-cleared area of at least kMessageCapacity bytes, written
+// without a terminating zero). Texts are windows-1252.
+int libraryOpen(LinkState& link, const char* host, const char* port, const char* user,
+                const char* password, uint8_t* flag, char* errtext);
+
+// What the terminal opening shows in its dialog.
+class TerminalLoginUi : public UpdateUi {
+public:
+    // The read-only address field: dotted address + " /Port: " + local port.
+    virtual void showAddress(const std::string& text) = 0;
+    // The Connexion button.
+    virtual void setConnectEnabled(bool enabled) = 0;
+    // A message box captioned " Oh Oh Oh" (windows-1252 text).
+    virtual void showError(const std::string& text) = 0;
+    // The display-name field shows the value sent.
+    virtual void showDisplayName(const std::string& text) = 0;
+};
+
+struct TerminalLoginRequest {
+    std::string host;
+    std::string port;
+    std::string password;
+    std::string user;
+    std::string displayName;
+    bool graphical = true;         // "Uiliser Interface graphique "
+    std::string programFolder;     // where updates land and the marker lives
+    std::string programPath;       // the running program, for the restart check
+};
+
+struct TerminalSession {
+    LinkState link;
+    int commandSock = -1;          // command channel, when the host offered one
+    std::string hostText;
+    std::string portText;
+    std::string dotted;            // server address, dotted
+    std::string downloadFolder;    // program folder + "/" + dotted address
+    int localPort = 0;
+    std::string deviceName;
+    std::string idsession;
+    std::string titleLabel;
+};
+
+enum class TerminalLoginResult {
+    LoggedOn,
+    Failed,        // the dialog stays editable; the socket is closed
+    UpdateRestart, // the program itself was replaced: restart it
+};
+
+TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginUi& ui, TerminalSession& out);
+
+// Fields of the terminal's login answer (already translated), taken only when
+// the answer reaches them, each right-trimmed.
+struct LoginAnswer {
+    bool ok = false;
+    std::string deviceName;
+    std::string idsession;
+    std::string titleLabel;
+};
+LoginAnswer parseLoginAnswer(const uint8_t* body, int length);
+
+// The display name as sent: trimmed, upper-cased, a single blank when empty.
+std::string displayNameToSend(const std::string& text);
+// Removes trailing blanks.
+std::string trimRightBlanks(std::string s);
+
+} // namespace hostlink

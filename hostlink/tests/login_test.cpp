@@ -1,0 +1,469 @@
+#include "hostlink/login.h"
+#include "hostlink/codepage.h"
+#include "peer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace hostlink;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Host byte h is PC byte h + 1: a table that is not the identity, so a missed
+// translation shows.
+std::array<uint8_t, 256> hostTable()
+{
+    std::array<uint8_t, 256> t;
+    for (int i = 0; i < 256; ++i)
+        t[i] = uint8_t(i + 1);
+    return t;
+}
+
+std::string toPc(std::vector<uint8_t> host)
+{
+    auto t = hostTable();
+    std::string s;
+    for (uint8_t b : host)
+        s += char(t[b]);
+    return s;
+}
+
+std::vector<uint8_t> toHost(const std::string& pc)
+{
+    std::vector<uint8_t> v;
+    for (char c : pc)
+        v.push_back(uint8_t(uint8_t(c) - 1));
+    return v;
+}
+
+// The host side of one connection, frame by frame.
+struct Host {
+    int fd;
+    uint8_t scrambled = 0;
+
+    std::vector<uint8_t> recv(uint8_t scr)
+    {
+        MessageBuffer buf{};
+        int n = rcvtrame(fd, buf.data(), kMessageCapacity, scr);
+        return n > 0 ? std::vector<uint8_t>(buf.begin(), buf.begin() + n) : std::vector<uint8_t>{};
+    }
+    std::vector<uint8_t> recv() { return recv(scrambled); }
+    void send(std::vector<uint8_t> body, uint8_t scr) { envtrame(fd, body.data(), int(body.size()), scr); }
+    void send(std::vector<uint8_t> body) { send(std::move(body), scrambled); }
+    void sendText(const std::string& pc) { send(toHost(pc)); }
+
+    // Ready byte, code page and table.
+    void greet()
+    {
+        send({0}, 0);
+        EXPECT_EQ(recv(0), (std::vector<uint8_t>{0, 0, 0x04, 0xE4}));
+        auto t = hostTable();
+        send(std::vector<uint8_t>(t.begin(), t.end()), 0);
+    }
+};
+
+struct Seen {
+    std::string password, user, display;
+};
+
+// Library dialect: flag, credentials, answer.
+std::function<void(int)> libraryHost(uint8_t flag, std::string answer, Seen* seen)
+{
+    return [=](int fd) {
+        Host h{fd};
+        h.greet();
+        h.send({flag}, 0);
+        h.scrambled = flag;
+        seen->password = toPc(h.recv(1));
+        seen->user = toPc(h.recv(1));
+        h.sendText(answer);
+        uint8_t probe;
+        ::recv(fd, &probe, 1, 0); // wait until the client is done
+    };
+}
+
+struct RecordingUi : TerminalLoginUi {
+    std::vector<std::string> events;
+    void showAddress(const std::string& t) override { events.push_back("address " + t.substr(0, 17)); }
+    void setConnectEnabled(bool e) override { events.push_back(e ? "bcon on" : "bcon off"); }
+    void showError(const std::string& t) override { events.push_back("error " + t); }
+    void showDisplayName(const std::string& t) override { events.push_back("display [" + t + "]"); }
+    void showUpdateWindow(bool v) override { events.push_back(v ? "update shown" : "update hidden"); }
+    void showDownload(bool v, const std::string& label, uint32_t) override
+    {
+        if (v)
+            events.push_back("download " + fs::path(label).filename().string());
+    }
+};
+
+std::string errText(const char* area) { return std::string(area); }
+
+} // namespace
+
+TEST(LibraryLogin, ScrambledCredentialsEvenWithFlagZero)
+{
+    for (uint8_t flag : {uint8_t(0), uint8_t(1)}) {
+        Seen seen;
+        ScriptedPeer peer(libraryHost(flag, "OK", &seen));
+        LinkState link;
+        uint8_t outFlag = 9;
+        std::vector<char> err(kMessageCapacity + 1, 0);
+        int sock = libraryOpen(link, "127.0.0.1", peer.portText().c_str(), "JEAN", "s\xE9same", &outFlag, err.data());
+        ASSERT_GE(sock, 0) << errText(err.data());
+        EXPECT_EQ(outFlag, flag);
+        EXPECT_EQ(link.brouillage, flag);
+        closeSocket(link.sock);
+        EXPECT_EQ(seen.password, "s\xE9same");
+        EXPECT_EQ(seen.user, "JEAN");
+    }
+}
+
+TEST(LibraryLogin, FailureRows)
+{
+    // Answer refused: the text comes back as the host sent it.
+    {
+        Seen seen;
+        ScriptedPeer peer(libraryHost(1, "Mot de passe incorrect", &seen));
+        LinkState link;
+        uint8_t flag = 0;
+        std::vector<char> err(kMessageCapacity + 1, 0);
+        EXPECT_EQ(libraryOpen(link, "127.0.0.1", peer.portText().c_str(), "U", "P", &flag, err.data()), -1);
+        EXPECT_EQ(errText(err.data()), "Mot de passe incorrect");
+        EXPECT_EQ(link.sock, -1);
+    }
+    // Nobody listening.
+    {
+        int port;
+        { ScriptedPeer peer([](int) {}, 0); port = peer.port(); }
+        LinkState link;
+        std::vector<char> err(kMessageCapacity + 1, 0);
+        EXPECT_EQ(libraryOpen(link, "127.0.0.1", std::to_string(port).c_str(), "U", "P", nullptr, err.data()), -1);
+        EXPECT_EQ(errText(err.data()),
+                  "Impossible de se connecter \xE0 127.0.0.1 sur le port " + std::to_string(port));
+    }
+    // Not a port.
+    {
+        LinkState link;
+        std::vector<char> err(kMessageCapacity + 1, 0);
+        EXPECT_EQ(libraryOpen(link, "127.0.0.1", "40x0", "U", "P", nullptr, err.data()), -1);
+        EXPECT_NE(errText(err.data()).find("port"), std::string::npos);
+    }
+    // Ready byte not 0, and a peer that closes before the flag frame.
+    for (int variant = 0; variant < 2; ++variant) {
+        ScriptedPeer peer([variant](int fd) {
+            Host h{fd};
+            if (variant == 0) {
+                h.send({1}, 0);
+                uint8_t probe;
+                ::recv(fd, &probe, 1, 0);
+            } else {
+                h.greet(); // then hang up before the flag frame
+            }
+        });
+        LinkState link;
+        std::vector<char> err(kMessageCapacity + 1, 0);
+        EXPECT_EQ(libraryOpen(link, "127.0.0.1", peer.portText().c_str(), "U", "P", nullptr, err.data()), -1);
+        EXPECT_EQ(link.sock, -1) << variant; // closed, not left half-open
+    }
+}
+
+TEST(LoginAnswer, FieldsTakenOnlyWhenReached)
+{
+    struct Case { std::string body; std::string device, session, title; };
+    const std::string device = "DSP01     ";
+    const std::string session = "SESSION42                 ";
+    const std::string title = "Ma Soci\xE9t\xE9          ";
+    const Case cases[] = {
+        {"OK", "", "", ""},
+        {"OKDSP", "DSP", "", ""},
+        {"OK" + device + session.substr(0, 25), "DSP01", "", ""},   // 37 bytes
+        {"OK" + device + session, "DSP01", "SESSION42", ""},         // 38 bytes
+        {"OK" + device + session + title.substr(0, 19), "DSP01", "SESSION42", ""},  // 57
+        {"OK" + device + session + title, "DSP01", "SESSION42", "Ma Soci\xE9t\xE9"}, // 58
+    };
+    for (const Case& c : cases) {
+        LoginAnswer a = parseLoginAnswer(reinterpret_cast<const uint8_t*>(c.body.data()), int(c.body.size()));
+        EXPECT_TRUE(a.ok);
+        EXPECT_EQ(a.deviceName, c.device) << c.body.size();
+        EXPECT_EQ(a.idsession, c.session) << c.body.size();
+        EXPECT_EQ(a.titleLabel, c.title) << c.body.size();
+    }
+}
+
+TEST(TerminalLogin, DisplayNameRules)
+{
+    EXPECT_EQ(displayNameToSend(""), " ");
+    EXPECT_EQ(displayNameToSend("   "), " ");
+    EXPECT_EQ(displayNameToSend("  dsp\xE9" "01 "), "DSP\xC9" "01");
+}
+
+namespace {
+
+struct TerminalScript {
+    uint8_t flag = 1;
+    std::vector<uint8_t> flagFrame = {1};
+    std::optional<std::vector<uint8_t>> list;
+    std::string answer = "OK";
+    // What the host saw.
+    std::vector<uint8_t> address, port, graphical;
+    std::optional<int> finalByte;
+    std::vector<std::string> requested;
+    Seen seen;
+    std::string commandId;
+    std::map<std::string, std::string> files; // host name -> content served
+};
+
+void runTerminalHost(int fd, TerminalScript& s)
+{
+    Host h{fd};
+    h.greet();
+    s.address = h.recv(0);
+    s.port = h.recv(0);
+    s.graphical = h.recv(0);
+    h.send(s.flagFrame, 0);
+    h.scrambled = s.flag;
+    if (s.list) {
+        h.send(*s.list);
+        if (s.list->size() > 1) {
+            // Requests until the final byte (a 1-byte frame).
+            for (;;) {
+                std::vector<uint8_t> f = h.recv();
+                if (f.size() == 1) {
+                    s.finalByte = f[0];
+                    break;
+                }
+                if (f.empty())
+                    return;
+                std::string name = toPc(f);
+                s.requested.push_back(name);
+                const std::string& content = s.files[name];
+                h.send(std::vector<uint8_t>(content.begin(), content.end()));
+            }
+        }
+    }
+    s.seen.password = toPc(h.recv(1));
+    s.seen.user = toPc(h.recv(1));
+    s.seen.display = toPc(h.recv(1));
+    h.sendText(s.answer);
+}
+
+std::vector<uint8_t> listEntry(const std::string& name, uint32_t size, uint32_t time)
+{
+    std::vector<uint8_t> e(10);
+    putBE16(e.data(), uint16_t(name.size()));
+    putBE32(e.data() + 2, size);
+    putBE32(e.data() + 6, time);
+    std::vector<uint8_t> host = toHost(name);
+    e.insert(e.end(), host.begin(), host.end());
+    return e;
+}
+
+TerminalLoginRequest request(int port, const std::string& folder)
+{
+    TerminalLoginRequest r;
+    r.host = "127.0.0.1";
+    r.port = std::to_string(port);
+    r.password = "secret";
+    r.user = "MARIE";
+    r.displayName = " ecran1 ";
+    r.graphical = true;
+    r.programFolder = folder;
+    r.programPath = folder + "/zep";
+    return r;
+}
+
+} // namespace
+
+TEST(TerminalLogin, FullHandshakeWithCommandChannel)
+{
+    TerminalScript s;
+    s.answer = "OKDSP07     " + std::string("IDSESS0001") + std::string(16, ' ');
+    std::vector<uint8_t> commandFrame;
+    int connections = 0;
+    RecordingUi ui;
+    TerminalSession out;
+    {
+        ScriptedPeer peer([&](int fd) {
+            if (connections++ == 0) {
+                runTerminalHost(fd, s);
+            } else {
+                Host h{fd};
+                commandFrame = h.recv(1);
+            }
+        }, 2);
+        ASSERT_EQ(terminalOpen(request(peer.port(), "/tmp"), ui, out), TerminalLoginResult::LoggedOn);
+    }
+    EXPECT_EQ(toPc(commandFrame), "IDSESS0001");
+    EXPECT_EQ(s.address, (std::vector<uint8_t>{127, 0, 0, 1}));
+    ASSERT_EQ(s.port.size(), 2u);
+    EXPECT_EQ(getBE16(s.port.data()), out.localPort);
+    EXPECT_EQ(s.graphical, (std::vector<uint8_t>{1}));
+    EXPECT_EQ(s.seen.password, "secret");
+    EXPECT_EQ(s.seen.user, "MARIE");
+    EXPECT_EQ(s.seen.display, "ECRAN1");
+    EXPECT_EQ(out.deviceName, "DSP07");
+    EXPECT_EQ(out.idsession, "IDSESS0001");
+    EXPECT_EQ(out.downloadFolder, "/tmp/127.0.0.1");
+    EXPECT_EQ(ui.events, (std::vector<std::string>{"address 127.0.0.1 /Port: ", "bcon off", "display [ECRAN1]"}));
+    ::close(out.link.sock);
+    ASSERT_GE(out.commandSock, 0);
+    ::close(out.commandSock);
+}
+
+TEST(TerminalLogin, FailureRows)
+{
+    // Answer refused.
+    {
+        TerminalScript s;
+        s.answer = "Utilisateur inconnu";
+        ScriptedPeer peer([&](int fd) { runTerminalHost(fd, s); });
+        RecordingUi ui;
+        TerminalSession out;
+        EXPECT_EQ(terminalOpen(request(peer.port(), "/tmp"), ui, out), TerminalLoginResult::Failed);
+        EXPECT_EQ(ui.events.back(), "bcon on");
+        EXPECT_EQ(ui.events[ui.events.size() - 2], "error Utilisateur inconnu");
+        EXPECT_EQ(out.link.sock, -1);
+    }
+    // Nobody listening: a box, the dialog untouched.
+    {
+        int port;
+        { ScriptedPeer peer([](int) {}, 0); port = peer.port(); }
+        RecordingUi ui;
+        TerminalSession out;
+        EXPECT_EQ(terminalOpen(request(port, "/tmp"), ui, out), TerminalLoginResult::Failed);
+        EXPECT_EQ(ui.events, (std::vector<std::string>{
+            "error Impossible de se connecter \xE0 127.0.0.1 sur le port " + std::to_string(port)}));
+    }
+    // Table, flag or answer missing: bcon back on, nothing shown, socket closed.
+    for (int stage = 0; stage < 3; ++stage) {
+        ScriptedPeer peer([stage](int fd) {
+            Host h{fd};
+            h.send({0}, 0);
+            h.recv(0);
+            if (stage >= 1) {
+                auto t = hostTable();
+                h.send(std::vector<uint8_t>(t.begin(), t.end()), 0);
+                h.recv(0); h.recv(0); h.recv(0);
+            }
+            if (stage >= 2) {
+                h.send({0}, 0);
+                h.recv(1); h.recv(1); h.recv(1);
+            }
+        });
+        RecordingUi ui;
+        TerminalSession out;
+        EXPECT_EQ(terminalOpen(request(peer.port(), "/tmp"), ui, out), TerminalLoginResult::Failed) << stage;
+        EXPECT_EQ(ui.events.back(), "bcon on") << stage;
+        EXPECT_EQ(out.link.sock, -1) << stage;
+    }
+}
+
+TEST(TerminalLogin, UpdateListOfOneByteIsIgnoredAndTerminatorAloneSendsZero)
+{
+    struct Case { std::vector<uint8_t> list; std::optional<int> finalByte; };
+    const Case cases[] = {
+        {{0}, std::nullopt},   // 1 byte: no walk, no final byte
+        {{0, 0}, 0},           // the terminator alone: walk nothing, send 0
+    };
+    for (const Case& c : cases) {
+        TerminalScript s;
+        s.flagFrame = {1, 0};
+        s.list = c.list;
+        ScriptedPeer peer([&](int fd) { runTerminalHost(fd, s); });
+        RecordingUi ui;
+        TerminalSession out;
+        EXPECT_EQ(terminalOpen(request(peer.port(), "/tmp"), ui, out), TerminalLoginResult::LoggedOn);
+        EXPECT_EQ(s.finalByte, c.finalByte) << c.list.size();
+        EXPECT_EQ(s.seen.user, "MARIE");
+        closeSocket(out.link.sock);
+    }
+}
+
+TEST(TerminalLogin, UpdateDownloadsWhatIsMissingOrOlder)
+{
+    fs::path folder = fs::temp_directory_path() / ("zep_upd" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "same.txt") << "old";
+    std::ofstream(folder / "older.txt") << "old";
+    const uint32_t t = 1700000000;
+    auto setTime = [](const fs::path& p, time_t when) {
+        struct timespec ts[2] = {{when, 0}, {when, 0}};
+        ::utimensat(AT_FDCWD, p.c_str(), ts, 0);
+    };
+    setTime(folder / "same.txt", t - 1);   // 1 s older: kept
+    setTime(folder / "older.txt", t - 2);  // 2 s older: fetched
+
+    TerminalScript s;
+    s.flagFrame = {1, 0};
+    std::vector<uint8_t> list;
+    for (auto e : {listEntry("same.txt", 3, t), listEntry("older.txt", 3, t), listEntry("../evil", 1, t),
+                   listEntry("sub/dir/new.bin", 40000, t), listEntry("zep", 4, t)})
+        list.insert(list.end(), e.begin(), e.end());
+    list.insert(list.end(), {0, 0});
+    s.list = list;
+    s.files["older.txt"] = "new";
+    s.files["sub/dir/new.bin"] = std::string(32767, 'z'); // the rest follows in a second frame
+    s.files["zep"] = "ELF!";
+    std::ofstream(folder / "zep") << "running";
+    setTime(folder / "zep", t - 100);
+    RecordingUi ui;
+    TerminalSession out;
+    {
+        ScriptedPeer peer([&](int fd) {
+            Host h{fd};
+            h.greet();
+            h.recv(0); h.recv(0); h.recv(0);
+            h.send(s.flagFrame, 0);
+            h.scrambled = 1;
+            h.send(*s.list);
+            for (;;) {
+                std::vector<uint8_t> f = h.recv();
+                if (f.size() == 1) {
+                    s.finalByte = f[0];
+                    break;
+                }
+                if (f.empty())
+                    return;
+                std::string name = toPc(f);
+                s.requested.push_back(name);
+                const std::string& content = s.files[name];
+                h.send(std::vector<uint8_t>(content.begin(), content.end()));
+                if (name == "sub/dir/new.bin")
+                    h.send(std::vector<uint8_t>(40000 - 32767, 'y'));
+            }
+        });
+        EXPECT_EQ(terminalOpen(request(peer.port(), folder.string()), ui, out), TerminalLoginResult::UpdateRestart);
+    }
+    EXPECT_EQ(s.requested, (std::vector<std::string>{"older.txt", "sub/dir/new.bin", "zep"}));
+    EXPECT_EQ(s.finalByte, 1);
+    EXPECT_EQ(fs::file_size(folder / "sub/dir/new.bin"), 40000u);
+    EXPECT_EQ(fs::file_size(folder / "ze_"), 4u); // the running program is written beside itself
+    EXPECT_EQ(fs::file_size(folder / "zep"), 7u); // the running copy is untouched
+    std::ifstream older(folder / "older.txt");
+    std::string content;
+    older >> content;
+    EXPECT_EQ(content, "new");
+    struct stat st;
+    ::stat((folder / "older.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mtime, time_t(t));
+    EXPECT_TRUE(fs::exists(folder / kUpdateMarker)); // left for the restart helper
+    EXPECT_EQ(out.link.sock, -1);
+    EXPECT_EQ(ui.events.front(), "address 127.0.0.1 /Port: ");
+    fs::remove_all(folder);
+}
+
+TEST(UpdateList, NamesThatLeaveTheFolderAreUnsafe)
+{
+    for (const char* bad : {"", "/etc/passwd", "\\x", "C:x", "a/../b", "..", "a\\..\\b"})
+        EXPECT_FALSE(isSafeUpdateName(bad)) << bad;
+    for (const char* good : {"zep", "interne/web.gif", "a..b", "..x/y"})
+        EXPECT_TRUE(isSafeUpdateName(good)) << good;
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the demo host and zep connected to it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+
+bash scripts/install-deps.sh
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j "$(nproc)"
+bin="$build/bin"
+
+if [ ! -x "$bin/demohost" ] || [ ! -x "$bin/zep" ]; then
+  echo "Built so far in $bin:"
+  ls "$bin"
+  echo "The demo needs both demohost and zep; run the tests with scripts/test.sh."
+  exit 0
+fi
+
+data=${ZEP_DEMO_DATA:-$HOME/.local/share/zep-demo}
+port=${ZEP_DEMO_PORT:-4000}
+mkdir -p "$data"
+"$bin/demohost" --data "$data" --port "$port" &
+host_pid=$!
+trap 'kill $host_pid 2>/dev/null || true' EXIT
+# Wait until it listens.
+for _ in $(seq 50); do
+  (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null && break
+  sleep 0.1
+done
+profile="$data/demo.zep"
+[ -f "$profile" ] || printf '[config]\nadresse=127.0.0.1\nport=%s\n' "$port" > "$profile"
+"$bin/zep" "$profile"
