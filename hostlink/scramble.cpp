@@ -1,6 +1,5 @@
 #include "scramble.h"
 
-#include <algorithm>
 #include <ctime>
 
 namespace hostlink {
@@ -16,57 +15,82 @@ int nextRand()
     return int((randState >> 16) & 0x7FFF);
 }
 
-// One pass of the walk. sign is +1 to scramble, -1 to unscramble. Each period
-// is a run in which the offset moves by one per byte, so a run adds an
-// arithmetic sequence; the mode rule runs between runs.
+// Offsets s of the walk for the first n bytes, straight from the rules.
+// Returns s after those n bytes.
+int walkOffsets(int* out, int n, int period, int mode)
+{
+    int s = 0, c = 0, turns = 0;
+    bool up = true;
+    for (int i = 0; i < n; ++i) {
+        ++c;
+        out[i] = s;
+        s += up ? 1 : -1;
+        if (c >= period) {
+            c = 0;
+            switch (mode) {
+            case kModeRestart:
+                s = 0;
+                break;
+            case kModeUpDown:
+                up = !up;
+                break;
+            case kModeUpDownDown:
+                ++turns;
+                if (up) {
+                    up = false;
+                    turns = 0;
+                } else if (turns >= 2) {
+                    up = true;
+                    turns = 0;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return s;
+}
+
+constexpr int kMaxPeriod = 127;                 // the receiver's largest period byte
+constexpr int kMaxCycle = 3 * kMaxPeriod;       // mode 3: one period up, two down
+constexpr int kBlock = 128;
+
+// The walk repeats every cycle of C bytes (one period in mode 1, two in mode 2,
+// three in mode 3), shifted by a constant drift per cycle. The key of one block
+// of whole cycles is computed once; the body is then a plain add per byte.
 void walk(uint8_t* data, std::size_t length, uint8_t p0, uint8_t p1, int period, int mode, int sign)
 {
+    if (length == 0)
+        return;
     if (period < 1)
         period = 1; // every byte ends a period
-    int s = 0;
-    bool up = true;
-    int turns = 0;
-    std::size_t i = 0;
-    while (i < length) {
-        std::size_t run = std::min<std::size_t>(std::size_t(period), length - i);
-        uint8_t add = uint8_t(p0 + uint8_t(s) * p1);
-        uint8_t step = up ? p1 : uint8_t(-p1);
-        if (sign < 0) {
-            add = uint8_t(-add);
-            step = uint8_t(-step);
-        }
-        uint8_t* p = data + i;
-        for (std::size_t k = 0; k < run; ++k) {
-            p[k] = uint8_t(p[k] + add);
-            add = uint8_t(add + step);
-        }
-        s += up ? int(run) : -int(run);
-        i += run;
-        if (run < std::size_t(period))
-            break;
-        switch (mode) {
-        case kModeRestart:
-            s = 0;
-            break;
-        case kModeUpDown:
-            up = !up;
-            break;
-        case kModeUpDownDown:
-            ++turns;
-            if (up) {
-                up = false;
-                turns = 0;
-            } else if (turns >= 2) {
-                up = true;
-                turns = 0;
-            }
-            break;
-        default:
-            break;
-        }
-        // Keep s bounded: only its low 8 bits matter, and an unknown mode lets it grow.
-        s = int(int8_t(uint8_t(s)));
+    int cycle = mode == kModeUpDown ? 2 * period : mode == kModeUpDownDown ? 3 * period : period;
+    int offsets[kMaxCycle];
+    int shift = walkOffsets(offsets, cycle, period, mode);
+    uint8_t drift = uint8_t(shift * p1);            // key change from one cycle to the next
+
+    int cyclesPerBlock = cycle >= kBlock ? 1 : kBlock / cycle;
+    int blockLen = cycle * cyclesPerBlock;
+    uint8_t key[kMaxCycle > kBlock ? kMaxCycle : kBlock];
+    for (int k = 0; k < blockLen; ++k) {
+        uint8_t v = uint8_t(p0 + offsets[k % cycle] * p1 + (k / cycle) * drift);
+        key[k] = sign > 0 ? v : uint8_t(-v);
     }
+    uint8_t blockDrift = uint8_t(cyclesPerBlock * drift);
+    if (sign < 0)
+        blockDrift = uint8_t(-blockDrift);
+
+    uint8_t add = 0;
+    std::size_t i = 0;
+    for (; i + std::size_t(blockLen) <= length; i += std::size_t(blockLen)) {
+        uint8_t* p = data + i;
+        for (int k = 0; k < blockLen; ++k)
+            p[k] = uint8_t(p[k] + key[k] + add);
+        add = uint8_t(add + blockDrift);
+    }
+    for (std::size_t k = 0; i + k < length; ++k)
+        data[i + k] = uint8_t(data[i + k] + key[k] + add);
 }
 
 } // namespace

@@ -104,3 +104,42 @@ TEST(Alea, StaysInRange)
             ASSERT_LE(r, n);
         }
 }
+
+TEST(Scramble, MatchesTheByteByByteRules)
+{
+    // The rules applied one byte at a time, as the receiver reads the header.
+    auto reference = [](std::vector<uint8_t> d, uint8_t p0, uint8_t p1, int8_t period, int8_t mode) {
+        int s = 0, c = 0, j = 0;
+        bool up = true;
+        for (auto& b : d) {
+            ++c;
+            b = uint8_t(b + p0 + s * p1);
+            s += up ? 1 : -1;
+            if (c >= period) {
+                c = 0;
+                if (mode == 1) s = 0;
+                else if (mode == 2) up = !up;
+                else if (mode == 3) {
+                    ++j;
+                    if (up) { up = false; j = 0; }
+                    else if (j >= 2) { up = true; j = 0; }
+                }
+            }
+        }
+        return d;
+    };
+    std::mt19937 rng(7);
+    for (int8_t mode : {int8_t(1), int8_t(2), int8_t(3), int8_t(0), int8_t(-5)})
+        for (int8_t period : {int8_t(-3), int8_t(0), int8_t(1), int8_t(2), int8_t(5), int8_t(20), int8_t(43), int8_t(127)})
+            for (std::size_t len : {1u, 127u, 128u, 129u, 385u, 4000u}) {
+                std::vector<uint8_t> clear(len);
+                for (auto& b : clear)
+                    b = uint8_t(rng());
+                uint8_t p0 = uint8_t(rng()), p1 = uint8_t(rng());
+                std::vector<uint8_t> expected = reference(clear, p0, p1, period, mode);
+                std::vector<uint8_t> got = expected;
+                // Unscrambling the reference output must give the clear text back.
+                debrouille(got.data(), len, int8_t(p0), int8_t(p1), period, mode);
+                ASSERT_EQ(got, clear) << "mode " << int(mode) << " period " << int(period) << " len " << len;
+            }
+}
