@@ -160,7 +160,7 @@ std::string findOnPath(const std::vector<std::string>& names)
                 end = p.size();
             std::string dir(p.substr(pos, end - pos));
             if (dir.empty())
-                dir = ".";
+                dir.push_back('.');
             std::string full = dir + "/" + name;
             struct stat st;
             if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
