@@ -1,0 +1,46 @@
+#pragma once
+// The demo host: our own host-side server, usable in-process from tests and as
+// the demohost program.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace demohost {
+
+struct Options {
+    std::string bind = "127.0.0.1";
+    int port = 0; // 0: ephemeral
+    std::string dataFolder;
+    bool scramble = true;
+    int ccsid = 297; // host EBCDIC code page: 297 (French) or 37
+    std::string userFile; // empty: <dataFolder>/users
+    std::string tracePath; // empty: no trace
+};
+
+class Server {
+public:
+    explicit Server(Options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Opens the data folder (seeding it when new) and starts listening.
+    bool start(std::string* error = nullptr);
+    int port() const;
+    // Closes the listener and every connection, and joins their threads.
+    void stop();
+    // Inbound 5250 records received on terminal sessions, in order (thread-safe copy).
+    std::vector<std::vector<uint8_t>> inboundRecords() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Adds or replaces a user in <dataFolder>/users, the password stored hashed.
+bool addUser(const std::string& dataFolder, const std::string& user, const std::string& password);
+
+} // namespace demohost
