@@ -129,8 +129,13 @@ private:
         auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), where);
         size_t index = static_cast<size_t>(it - lineStarts_.begin()) - 1;
         const auto& lines = d_.Lines();
-        std::string lineText = index < lines.size() ? lines[index] : std::string();
         int position = static_cast<int>(where - lineStarts_[index]) + 1;
+        if (index >= lines.size() && !lines.empty()) {
+            // The end of a text closed by a line end: just after its last line.
+            index = lines.size() - 1;
+            position = static_cast<int>(lines[index].size()) + 1;
+        }
+        std::string lineText = index < lines.size() ? lines[index] : std::string();
         std::string token = where < text_.size() ? std::string(1, text_[where]) : std::string();
         throw ParseFailure{ECOMXMLParseError(token, static_cast<int>(index) + 1, lineText, position, reason,
                                              d_.Name())};
