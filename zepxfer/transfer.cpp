@@ -1,0 +1,239 @@
+#include "transfer.h"
+
+#include "binding.h"
+#include "common/paths.h"
+#include "common/shell.h"
+#include "common/text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+namespace zepxfer {
+
+namespace {
+
+constexpr unsigned char kFlagUnset = 255;
+constexpr std::size_t kErrorArea = 32767;
+constexpr int kPathCapacity = 4096;
+
+void setText(ResultArea& result, std::string_view cp1252)
+{
+    result.fill(0);
+    std::size_t n = std::min(cp1252.size(), result.size() - 1);
+    std::memcpy(result.data(), cp1252.data(), n);
+}
+
+// Our own texts are written in UTF-8 here; the area holds windows-1252.
+void setMessage(ResultArea& result, const std::string& utf8)
+{
+    setText(result, zep::utf8ToCp1252(utf8));
+}
+
+std::string fsPath(std::string_view cp1252) { return zep::cp1252ToUtf8(cp1252); }
+
+// Looks a script up below the program's folder through the library; empty when missing.
+std::string findScript(const ZeplinkApi& api, const Context& ctx, const char* name)
+{
+    std::vector<char> found(kPathCapacity, 0);
+    int len = api.zexcelvbs(found.data(), kPathCapacity, ctx.programFolder.c_str(), name);
+    if (len <= 0 || len >= kPathCapacity)
+        return {};
+    return std::string(found.data(), std::size_t(len));
+}
+
+// An open session, closed once its operation has been read back.
+class Session {
+public:
+    Session(const ZeplinkApi& api, const TransferRecord& r, ResultArea& result) : api_(api)
+    {
+        std::vector<char> error(kErrorArea + 1, 0);
+        unsigned char flag = kFlagUnset;
+        sock_ = api.zinicom(r.host.c_str(), r.port.c_str(), r.user.c_str(), r.password.c_str(), &flag,
+                            error.data());
+        if (sock_ < 0) {
+            std::string text(error.data());
+            if (text.empty())
+                setMessage(result, "Connexion refusée par " + zep::cp1252ToUtf8(r.host) + " sur le port "
+                                       + zep::cp1252ToUtf8(r.port));
+            else
+                setText(result, text);
+        }
+    }
+    ~Session()
+    {
+        if (sock_ >= 0)
+            ::close(sock_);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    bool ok() const { return sock_ >= 0; }
+    int sock() const { return sock_; }
+
+    // The server's closing message becomes the outcome.
+    int finish(ResultArea& result)
+    {
+        result.fill(0);
+        int n = api_.zrecoi(sock_, result.data());
+        result.back() = 0;
+        if (n <= 0 && result[0] == 0) {
+            setMessage(result, "Transfert interrompu : connexion perdue avec l'hôte");
+            return -1;
+        }
+        return 0;
+    }
+
+private:
+    const ZeplinkApi& api_;
+    int sock_ = -1;
+};
+
+} // namespace
+
+std::string outcomeText(const ResultArea& result)
+{
+    return std::string(result.data(), strnlen(result.data(), result.size()));
+}
+
+bool isSpreadsheet(std::string_view pcFile)
+{
+    std::string ext = zep::upperCp1252(extensionOf(pcFile));
+    return ext == ".XLS" || ext == ".XLSX" || ext == ".ODS";
+}
+
+std::string workBase(const std::string& programFolder)
+{
+    return ::access(programFolder.c_str(), W_OK) == 0 ? programFolder : zep::tempFolder();
+}
+
+int sqlDownload(const Context& ctx, const TransferRecord& r, ResultArea& result)
+{
+    result.fill(0);
+    ZeplinkLibrary lib(ctx.libraryPath);
+    if (!lib.ok()) {
+        setMessage(result, lib.error());
+        return -1;
+    }
+    const ZeplinkApi& api = lib.api();
+    api.zreptmp(workBase(ctx.programFolder).c_str());
+    if (findScript(api, ctx, kScriptToSheet).empty()) {
+        setMessage(result, std::string("Fichier ") + kScriptToSheet + " introuvable");
+        return -1;
+    }
+    std::string params{r.typeLetter, r.firstLetter, r.secondLetter};
+    params += r.pcFile;
+    Session session(api, r, result);
+    if (!session.ok())
+        return -1;
+    api.zquoi(session.sock(), kOpSql);
+    api.zenvoi(session.sock(), r.hostObject.c_str());
+    api.zenvoi(session.sock(), params.c_str());
+    api.zsql(session.sock());
+    return session.finish(result);
+}
+
+int fileDownload(const Context& ctx, const TransferRecord& r, ResultArea& result)
+{
+    result.fill(0);
+    ZeplinkLibrary lib(ctx.libraryPath);
+    if (!lib.ok()) {
+        setMessage(result, lib.error());
+        return -1;
+    }
+    const ZeplinkApi& api = lib.api();
+    Session session(api, r, result);
+    if (!session.ok())
+        return -1;
+    std::string params{r.firstLetter, r.secondLetter};
+    params += r.pcFile;
+    api.zquoi(session.sock(), kOpDownload);
+    api.zenvoi(session.sock(), r.hostObject.c_str());
+    api.zenvoi(session.sock(), params.c_str());
+    api.zficpc(session.sock());
+    return session.finish(result);
+}
+
+int fileUpload(const Context& ctx, const TransferRecord& r, ResultArea& result)
+{
+    result.fill(0);
+    ZeplinkLibrary lib(ctx.libraryPath);
+    if (!lib.ok()) {
+        setMessage(result, lib.error());
+        return -1;
+    }
+    const ZeplinkApi& api = lib.api();
+    Session session(api, r, result);
+    if (!session.ok())
+        return -1;
+    api.zquoi(session.sock(), kOpUpload);
+    api.zenvoi(session.sock(), r.hostObject.c_str());
+    api.zficas(session.sock(), r.pcFile.c_str(), r.secondLetter);
+    return session.finish(result);
+}
+
+int tableUpload(const Context& ctx, const TransferRecord& r, ResultArea& result)
+{
+    namespace fs = std::filesystem;
+    result.fill(0);
+    ZeplinkLibrary lib(ctx.libraryPath);
+    if (!lib.ok()) {
+        setMessage(result, lib.error());
+        return -1;
+    }
+    const ZeplinkApi& api = lib.api();
+    std::string script = findScript(api, ctx, kScriptFromSheet);
+    if (script.empty()) {
+        setMessage(result, std::string("Fichier ") + kScriptFromSheet + " introuvable");
+        return -1;
+    }
+    std::error_code ec;
+    if (r.pcFile.empty() || !fs::is_regular_file(fsPath(r.pcFile), ec)) {
+        setText(result, "Fichier " + r.pcFile + " introuvable");
+        return -1;
+    }
+    std::string pcFile = r.pcFile;
+    // Converted before the session opens, so a failed conversion leaves no session behind.
+    if (isSpreadsheet(pcFile)) {
+        std::vector<char> work(kPathCapacity, 0);
+        int len = api.zreptmp2(work.data(), kPathCapacity, workBase(ctx.programFolder).c_str());
+        std::string folder(work.data(), std::size_t(std::clamp(len, 0, kPathCapacity - 1)));
+        std::string converted = folder + "/" + fs::path(fsPath(pcFile)).filename().string();
+        fs::remove(converted, ec);
+        int status = zep::runAndWait({script, fsPath(pcFile), converted});
+        if (status != 0 || !fs::is_regular_file(converted, ec)) {
+            setText(result, "Conversion impossible du fichier " + r.pcFile);
+            return -1;
+        }
+        pcFile = zep::utf8ToCp1252(converted);
+    }
+    Session session(api, r, result);
+    if (!session.ok())
+        return -1;
+    std::string params = r.library + r.saveFile + r.hostObject + r.secondLetter;
+    api.zquoi(session.sock(), kOpTable);
+    api.zenvoi(session.sock(), params.c_str());
+    api.zusql(session.sock(), pcFile.c_str());
+    return session.finish(result);
+}
+
+int runTransfer(Kind kind, const Context& ctx, const TransferRecord& r, ResultArea& result)
+{
+    switch (kind) {
+    case Kind::SqlDownload:
+        return sqlDownload(ctx, r, result);
+    case Kind::IfsDownload:
+    case Kind::SavfDownload:
+        return fileDownload(ctx, r, result);
+    case Kind::TableUpload:
+        return tableUpload(ctx, r, result);
+    case Kind::IfsUpload:
+    case Kind::SavfUpload:
+        return fileUpload(ctx, r, result);
+    }
+    return -1;
+}
+
+} // namespace zepxfer

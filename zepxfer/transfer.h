@@ -1,0 +1,61 @@
+#pragma once
+// The four transfer routines shared by the dialogs and the batch mode. Each clears the
+// result area, loads libzeplink.so, runs, leaves the outcome text (windows-1252) in the
+// area and returns 0 when the exchange took place, else -1.
+
+#include "config.h"
+
+#include <array>
+#include <string>
+
+namespace zepxfer {
+
+// 32,767 bytes of text and room for its terminating zero.
+inline constexpr std::size_t kResultCapacity = 32768;
+using ResultArea = std::array<char, kResultCapacity>;
+
+// Texts are windows-1252, as the library takes them.
+struct TransferRecord {
+    std::string host;
+    std::string port;
+    std::string user;
+    std::string password;
+    std::string saveFile;     // save file name; table upload: the file padded to 10
+    std::string library;      // padded to 10 for the table upload
+    std::string hostObject;   // SQL statement, host path, or member padded to 10
+    char typeLetter = 0;      // SQL output type "1" to "5"
+    std::string pcFile;
+    char firstLetter = 'N';   // ZIP letter; table upload: "O" for EXCEL (not used)
+    char secondLetter = 'N';  // header / translation letter; table upload: "1" ADD, "0" REPLACE
+};
+
+struct Context {
+    std::string programFolder;
+    std::string libraryPath;
+};
+
+// Operation codes announced with zquoi.
+inline constexpr int kOpSql = 10;
+inline constexpr int kOpDownload = 20;
+inline constexpr int kOpTable = 40;
+inline constexpr int kOpUpload = 50;
+
+inline constexpr const char* kScriptToSheet = "zexcel1.sh";
+inline constexpr const char* kScriptFromSheet = "zexcel2.sh";
+
+int sqlDownload(const Context& ctx, const TransferRecord& r, ResultArea& result);
+int fileDownload(const Context& ctx, const TransferRecord& r, ResultArea& result);
+int fileUpload(const Context& ctx, const TransferRecord& r, ResultArea& result);
+int tableUpload(const Context& ctx, const TransferRecord& r, ResultArea& result);
+// The routine of the kind.
+int runTransfer(Kind kind, const Context& ctx, const TransferRecord& r, ResultArea& result);
+
+// The area's text up to its first zero byte.
+std::string outcomeText(const ResultArea& result);
+// Spreadsheet files the table upload converts to tab-separated text first.
+bool isSpreadsheet(std::string_view pcFile);
+// Base of the library's work folder: the program's folder when writable, else the
+// temporary folder (an installed program folder is read-only).
+std::string workBase(const std::string& programFolder);
+
+} // namespace zepxfer

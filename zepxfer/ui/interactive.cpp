@@ -1,0 +1,96 @@
+#include "interactive.h"
+
+#include "Ubase.h"
+#include "Ufchoix1.h"
+#include "Ufchoixd.h"
+#include "Ufdbd.h"
+#include "Ufdifs.h"
+#include "Ufdsavf.h"
+#include "Ufubd.h"
+#include "Ufuifs.h"
+#include "Ufusavf.h"
+
+#include <filesystem>
+
+namespace zepxfer {
+
+std::unique_ptr<TransferForm> createForm(Kind kind, QWidget* parent)
+{
+    switch (kind) {
+    case Kind::SqlDownload:
+        return std::make_unique<Tfdbd>(parent);
+    case Kind::IfsDownload:
+        return std::make_unique<Tfdifs>(parent);
+    case Kind::SavfDownload:
+        return std::make_unique<Tfdsavf>(parent);
+    case Kind::TableUpload:
+        return std::make_unique<Tfubd>(parent);
+    case Kind::IfsUpload:
+        return std::make_unique<Tfuifs>(parent);
+    case Kind::SavfUpload:
+        return std::make_unique<Tfusavf>(parent);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TransferForm> openConfiguration(const std::string& argument)
+{
+    std::string path = resolveConfigArgument(argument, appState().programFolder);
+    QString shown = QString::fromStdString(path);
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        uiHooks().message(nullptr, kCaptionError,
+                          QStringLiteral("Fichier\r\n") + shown + QStringLiteral("\r\nintrouvable"));
+        return nullptr;
+    }
+    const QString refused =
+        QStringLiteral("Le fichier\r\n") + shown + QStringLiteral("\r\nne peut être traité par cette application.");
+    std::optional<Direction> dir = directionOfPath(path);
+    if (!dir) {
+        uiHooks().message(nullptr, kCaptionError, refused);
+        return nullptr;
+    }
+    Quoi quoi = readQuoi(zep::IniFile(path).load());
+    if (quoi.state == QuoiState::Missing) {
+        uiHooks().message(nullptr, kCaptionError, refused);
+        return nullptr;
+    }
+    if (quoi.state == QuoiState::NotNumber) {
+        uiHooks().message(nullptr, kCaptionError, QString::fromStdString(notANumberText(quoi.text)));
+        return nullptr;
+    }
+    std::optional<Kind> kind = kindOf(*dir, quoi.value);
+    if (!kind)
+        return nullptr;
+    auto form = createForm(*kind);
+    form->loadFrom(path);
+    appState().currentConfig = path;
+    return form;
+}
+
+int runInteractive(const CommandLine& cl)
+{
+    std::unique_ptr<TransferForm> form;
+    if (cl.mode == Mode::OpenConfig) {
+        form = openConfiguration(cl.config);
+    } else {
+        Tfchoix1 direction;
+        int way = direction.exec();
+        if (way != kChoiceDownload && way != kChoiceUpload)
+            return 0;
+        Tfchoixd choice;
+        if (way == kChoiceUpload)
+            choice.setWindowTitle(QStringLiteral("UpLoad"));
+        int what = choice.exec();
+        std::optional<Kind> kind =
+            kindOf(way == kChoiceDownload ? Direction::Download : Direction::Upload, what);
+        if (!kind)
+            return 0;
+        form = createForm(*kind);
+    }
+    if (form)
+        form->exec();
+    return 0;
+}
+
+} // namespace zepxfer
