@@ -142,10 +142,10 @@ public:
     std::string positionText() const;
 
 private:
-    struct Orders;
-    friend struct Orders;
+    friend class Orders;
 
     TerminalView& view_;
+    uint8_t paintAttr_ = 0; // attribute selected for painting by findFieldAtCursor
 
     void endOfMessage(uint8_t secondByte);
     void restoreImage(std::span<const uint8_t> image, bool fromMessage);
@@ -153,16 +153,37 @@ private:
     void writeErrorCode(std::span<const uint8_t> msg, std::size_t& i, bool toWindow, bool& stop);
     void clearUnit(int rows, int cols, bool changeGeometry);
     void debug(std::string_view text);
+    void setMessageWaiting(bool on);
     void traceRecord(std::span<const uint8_t> record);
     void send(std::span<const uint8_t> record);
-    void setCell(int row, int col, uint8_t pc);   // both buffers
-    void moveCursorTo(Cell c);
-    void caretMoved();
+    void lockForSend();
+
+    // Calls fn(offset) for each on-screen cell of the field, walking the usable area.
+    template <class Fn> void forEachFieldCell(const FieldRecord& f, Fn fn) const
+    {
+        Cell c{f.row, f.col};
+        for (int k = 0; k < f.length; ++k, c = screen.stepForward(c)) {
+            int off = screen.offset(c.row, c.col);
+            if (off >= 0)
+                fn(off);
+            else if (c.row > screen.rows())
+                break; // the walk only goes down
+        }
+    }
+    // Position of a cell inside a field (0-based), -1 outside it.
+    int cellInField(const FieldRecord& f, Cell c) const;
+    int tablePosition(const FieldRecord& f) const { return int(&f - screen.fieldTable.data()); }
+    Cell cursor() const { return {screen.state.cursorRow, screen.state.cursorCol}; }
+    void setCursor(Cell c);
+    void setCell(Cell c, uint8_t pc);       // both buffers, PC character
+    void copyCell(Cell to, Cell from);      // both buffers
+    uint8_t pcAt(Cell c) const;
+    void repaint(Cell c);
     void repaintField(const FieldRecord& f);
-    int fieldPosition(const FieldRecord& f) const;
-    void pressAidFromField();
-    bool cellIsBlank(Cell c) const;
-    void typeCharAt(uint8_t pcChar);
+    void caretMoved();
+    void pressEnterFromField();
+    void moveToField(int position);
+    const FieldRecord* firstNonBypass() const;
 };
 
 } // namespace zep::core

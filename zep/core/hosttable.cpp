@@ -1,0 +1,40 @@
+#include "zep/core/hosttable.h"
+
+#include <iconv.h>
+
+#include <memory>
+#include <string>
+
+namespace zep::core {
+
+namespace {
+struct IconvCloser {
+    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+} // namespace
+
+std::optional<std::array<uint8_t, 256>> hostTableForCcsid(int ccsid)
+{
+    if (ccsid <= 0 || ccsid > 65535)
+        return std::nullopt;
+    std::string from = "IBM" + std::to_string(ccsid);
+    iconv_t raw = iconv_open("WINDOWS-1252", from.c_str());
+    if (raw == iconv_t(-1))
+        return std::nullopt;
+    std::unique_ptr<void, IconvCloser> cd(raw);
+
+    std::array<uint8_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        char in = char(b);
+        char out[8];
+        char* ip = &in;
+        char* op = out;
+        size_t il = 1, ol = sizeof out;
+        iconv(raw, nullptr, nullptr, nullptr, nullptr);
+        size_t r = iconv(raw, &ip, &il, &op, &ol);
+        table[b] = (r != size_t(-1) && op - out == 1) ? uint8_t(out[0]) : uint8_t('?');
+    }
+    return table;
+}
+
+} // namespace zep::core

@@ -1,0 +1,118 @@
+#include "zep/core/trace.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+
+namespace zep::core {
+namespace {
+constexpr int kBytesPerLine = 16;
+constexpr uint8_t kHostBlank = 0x40;
+constexpr uint8_t kLastShown = 0xF9;
+constexpr std::string_view kFromHost = "Serveur=>Client ";
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::vector<std::string_view> words(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\r' || line[i] == '\t'))
+            ++i;
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\r' && line[j] != '\t')
+            ++j;
+        if (j > i)
+            out.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+} // namespace
+
+std::string traceTime()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
+    return buf;
+}
+
+std::string traceDump(std::span<const uint8_t> bytes, std::span<const uint8_t, 256> tabhote)
+{
+    std::string out;
+    out.reserve(bytes.size() / kBytesPerLine * 72 + 72);
+    for (std::size_t start = 0; start < bytes.size(); start += kBytesPerLine) {
+        std::size_t count = std::min<std::size_t>(kBytesPerLine, bytes.size() - start);
+        for (std::size_t k = 0; k < count; ++k) {
+            uint8_t b = bytes[start + k];
+            out += ' ';
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        }
+        out.append(3 * (kBytesPerLine - count), ' ');
+        out += " = ";
+        for (std::size_t k = 0; k < count; ++k) {
+            uint8_t b = bytes[start + k];
+            if (b < kHostBlank || b > kLastShown)
+                b = kHostBlank;
+            out += char(tabhote[b]);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::vector<std::vector<uint8_t>> hostMessagesFromTrace(std::string_view text)
+{
+    std::vector<std::vector<uint8_t>> messages;
+    std::size_t pos = 0;
+    while ((pos = text.find(kFromHost, pos)) != std::string_view::npos) {
+        std::size_t eol = text.find('\n', pos);
+        std::string_view header = text.substr(pos, eol == std::string_view::npos ? text.size() - pos : eol - pos);
+        pos = eol == std::string_view::npos ? text.size() : eol + 1;
+        // "Serveur=>Client <time> 00 <length>"
+        auto w = words(header.substr(kFromHost.size()));
+        if (w.size() != 3 || w[1] != "00")
+            continue;
+        std::size_t length = 0;
+        auto [p, ec] = std::from_chars(w[2].data(), w[2].data() + w[2].size(), length);
+        if (ec != std::errc() || p != w[2].data() + w[2].size() || length > 0x7FFF)
+            continue;
+        std::vector<uint8_t> msg;
+        msg.reserve(length);
+        while (msg.size() < length && pos < text.size()) {
+            std::size_t end = text.find('\n', pos);
+            std::string_view line = text.substr(pos, end == std::string_view::npos ? text.size() - pos : end - pos);
+            pos = end == std::string_view::npos ? text.size() : end + 1;
+            std::size_t want = std::min<std::size_t>(kBytesPerLine, length - msg.size());
+            // Each byte is " XX" at a fixed place; the text after " = " is not read.
+            if (line.size() < 3 * want)
+                break;
+            bool ok = true;
+            for (std::size_t k = 0; k < want && ok; ++k) {
+                int hi = hexValue(line[3 * k + 1]), lo = hexValue(line[3 * k + 2]);
+                ok = line[3 * k] == ' ' && hi >= 0 && lo >= 0;
+                if (ok)
+                    msg.push_back(uint8_t(hi << 4 | lo));
+            }
+            if (!ok)
+                break;
+        }
+        if (msg.size() == length)
+            messages.push_back(std::move(msg));
+    }
+    return messages;
+}
+
+} // namespace zep::core

@@ -1,0 +1,24 @@
+#pragma once
+// Session trace file: the hexadecimal dumps of the messages in both directions.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zep::core {
+
+// Current local time as the trace shows it (HH:MM:SS).
+std::string traceTime();
+
+// Lines of 16 bytes: " XX" per byte, then " = " and the bytes as PC text (bytes
+// below 0x40 or above 0xF9 shown as the host blank, then translated through
+// tabhote); a short last line is padded. Every line ends with CR LF.
+std::string traceDump(std::span<const uint8_t> bytes, std::span<const uint8_t, 256> tabhote);
+
+// The type-0 messages received from the host, in order, read back from a trace
+// file's text ("Serveur=>Client <time> 00 <length>" and its dump lines).
+std::vector<std::vector<uint8_t>> hostMessagesFromTrace(std::string_view text);
+
+} // namespace zep::core
