@@ -108,8 +108,13 @@ void PrivateOffice::closeAll()
         closeQuietly(d);
 }
 
-void PrivateOffice::makeWriterTemplate(const std::string& path,
-                                       const std::vector<std::pair<std::string, std::string>>& fields)
+Component PrivateOffice::load(const std::string& path)
+{
+    return loadDocument(session_, path, false, false, true);
+}
+
+void PrivateOffice::makeWriterFile(const std::string& path,
+                                   const std::vector<std::pair<std::string, std::string>>& fields, bool asTemplate)
 {
     Component doc = loadDocument(session_, "private:factory/swriter", false, false, true);
     Reference<css::lang::XMultiServiceFactory> factory(doc, UNO_QUERY_THROW);
@@ -126,7 +131,7 @@ void PrivateOffice::makeWriterTemplate(const std::string& path,
         text->insertTextContent(text->getEnd(), Reference<css::text::XTextContent>(field, UNO_QUERY_THROW), false);
         text->insertString(text->getEnd(), "]", false);
     }
-    storeAs(doc, path, "writer8_template");
+    storeAs(doc, path, asTemplate ? "writer8_template" : "writer8");
     closeQuietly(doc);
 }
 

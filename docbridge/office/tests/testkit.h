@@ -33,8 +33,12 @@ public:
     Component newDocument(const std::vector<Component>& before);
     void closeAll();
 
-    // A Writer template holding one user field (variable and shown field) per entry.
-    void makeWriterTemplate(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields);
+    // A Writer template (or plain document) holding one user field (variable and
+    // shown field) per entry.
+    void makeWriterFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields,
+                        bool asTemplate = true);
+    // Loads a file as it is on disk, hidden.
+    Component load(const std::string& path);
     // A Calc template whose sheets have these names, in this order.
     void makeCalcTemplate(const std::string& path, const std::vector<std::string>& sheets);
 

@@ -1,0 +1,20 @@
+// lib_VantaWord.so: the word-processor document library.
+
+#include "docbridge/docrun/export.h"
+#include "docbridge/office/office.h"
+#include "docbridge/word/wordform.h"
+
+#include <cstring>
+
+ZEP_DOC_EXPORT int ExecuteXMLDocument(const char* xml)
+{
+    try {
+        if (!xml)
+            return -1;
+        zep::word::TForm1 form([] { return zep::office::connectWordProcessor(zep::office::settingsFromEnvironment()); });
+        form.execute(std::string_view(xml, std::strlen(xml)));
+        return 0;
+    } catch (...) {
+        return -1;
+    }
+}

@@ -1,0 +1,158 @@
+// lib_VantaWord.so against a real headless LibreOffice, shared by every case.
+
+#include "docbridge/docrun/export.h"
+#include "docbridge/office/officeprocess.h"
+#include "testkit.h"
+
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <memory>
+
+namespace zep::word {
+namespace {
+
+using office::testkit::Component;
+using office::testkit::PrivateOffice;
+
+class WordOffice : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        office_ = std::make_unique<PrivateOffice>("word");
+        library_ = dlopen(ZEP_BIN_DIR "/interne/lib_VantaWord.so", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library_, nullptr) << dlerror();
+        execute_ = reinterpret_cast<ExecuteXMLDocumentFn>(dlsym(library_, kExecuteXMLDocumentName));
+        ASSERT_NE(execute_, nullptr);
+    }
+    static void TearDownTestSuite() { office_.reset(); }
+    void TearDown() override { office_->closeAll(); }
+
+    // Runs a document written in UTF-8 here, handed over in windows-1252 as docrun does.
+    int run(const std::string& utf8Xml) { return execute_(utf8ToCp1252(utf8Xml).c_str()); }
+    std::string file(const std::string& name) { return office_->folder() + "/" + name; }
+
+    static std::unique_ptr<PrivateOffice> office_;
+    static void* library_;
+    static ExecuteXMLDocumentFn execute_;
+};
+
+std::unique_ptr<PrivateOffice> WordOffice::office_;
+void* WordOffice::library_ = nullptr;
+ExecuteXMLDocumentFn WordOffice::execute_ = nullptr;
+
+// The document the terminal writes for a WOR object.
+std::string terminalDocument(const std::string& templatePath,
+                             const std::vector<std::pair<std::string, std::string>>& variables)
+{
+    std::string xml = "<?xml version = \"1.0\" encoding = \"ISO-8859-1\"?><Word Visible=\"True\">"
+                      "<?NewDocument Template=\"" + templatePath + "\"?>";
+    for (const auto& [name, value] : variables)
+        xml += "<Variable Name=\"" + name + "\">" + value + "</Variable>";
+    return xml + "</Word>";
+}
+
+TEST_F(WordOffice, TerminalDocumentFillsTheTemplateAndAddsUnknownVariables)
+{
+    std::string tpl = file("modèle lettre.ott");
+    office_->makeWriterFile(tpl, {{"Nom", "?"}, {"Code", "avant"}, {"Ville", "?"}});
+    auto before = office_->documents();
+
+    ASSERT_EQ(run(terminalDocument(tpl, {{"Nom", "Dupont & fils"},
+                                          {"Ville", "Orléans"},
+                                          {"Code", ""},
+                                          {"Inconnue", "ajoutée"}})),
+              0);
+    Component doc = office_->newDocument(before);
+    ASSERT_TRUE(doc.is());
+    EXPECT_EQ(office::testkit::documentUrl(doc), "") << "a new untitled document, not the template";
+    std::map<std::string, std::string> expected{
+        {"Nom", "Dupont & fils"}, {"Ville", "Orléans"}, {"Code", ""}, {"Inconnue", "ajoutée"}};
+    EXPECT_EQ(office::testkit::userFields(doc), expected);
+    EXPECT_EQ(office::testkit::bodyText(doc), "[Nom=Dupont & fils][Code=][Ville=Orléans]")
+        << "the fields show the new values";
+    EXPECT_TRUE(office::officeListening(office_->settings())) << "the word processor stays open";
+}
+
+TEST_F(WordOffice, FailuresReturnMinusOneAndKeepWhatWasDone)
+{
+    std::string tpl = file("simple.ott");
+    office_->makeWriterFile(tpl, {{"A", "0"}});
+    struct Case {
+        const char* what;
+        std::string xml;
+        bool makesDocument;
+    } cases[] = {
+        {"variable before any document", "<Word><Variable Name=\"A\">1</Variable></Word>", false},
+        {"missing template", terminalDocument(file("absent.ott"), {{"A", "1"}}), false},
+        {"document instruction before any document", "<Word><?SaveDocument ?></Word>", false},
+        {"syntax error after a variable",
+         "<Word><?NewDocument Template=\"" + tpl + "\"?><Variable Name=\"A\">1</Variable><B></Word>", true},
+        {"variable without a name", "<Word><?NewDocument Template=\"" + tpl + "\"?><Variable>1</Variable></Word>",
+         true},
+    };
+    for (const Case& c : cases) {
+        auto before = office_->documents();
+        EXPECT_EQ(run(c.xml), -1) << c.what;
+        Component doc = office_->newDocument(before);
+        EXPECT_EQ(doc.is(), c.makesDocument) << c.what;
+        if (doc.is() && std::string(c.what).starts_with("syntax")) {
+            EXPECT_EQ(office::testkit::userFields(doc).at("A"), "1") << "what was done stays done";
+        }
+        office_->closeAll();
+    }
+}
+
+TEST_F(WordOffice, CloseDocumentSavesUnlessTold)
+{
+    struct Case {
+        const char* closing;
+        const char* expected;
+    } cases[] = {
+        {"<?CloseDocument ?>", "neuf"},
+        {"<?closedocument SaveChanges=\"NO\"?>", "ancien"},
+    };
+    for (const Case& c : cases) {
+        std::string path = file("lettre.odt");
+        office_->makeWriterFile(path, {{"Nom", "ancien"}}, false);
+        auto before = office_->documents();
+        ASSERT_EQ(run("<Word><?OpenDocument Name=\"" + path + "\"?><Variable Name=\"Nom\">neuf</Variable>" +
+                      c.closing + "</Word>"),
+                  0)
+            << c.closing;
+        EXPECT_FALSE(office_->newDocument(before).is()) << "closed: " << c.closing;
+        Component reread = office_->load(path);
+        EXPECT_EQ(office::testkit::userFields(reread).at("Nom"), c.expected) << c.closing;
+        office_->closeAll();
+    }
+}
+
+TEST_F(WordOffice, SavedDocumentAndBlankDocument)
+{
+    std::string path = file("lu.odt");
+    office_->makeWriterFile(path, {{"X", "1"}}, false);
+    auto before = office_->documents();
+    ASSERT_EQ(run("<word><?opendocument name=\"" + path + "\"?><variable NAME=\"X\">2</variable>"
+                  "<?savedocument?></word>"),
+              0)
+        << "names in any letter case";
+    Component doc = office_->newDocument(before);
+    ASSERT_TRUE(doc.is()) << "left open after saving";
+    EXPECT_FALSE(office::testkit::isModified(doc));
+    office_->closeAll();
+    EXPECT_EQ(office::testkit::userFields(office_->load(path)).at("X"), "2");
+    office_->closeAll();
+
+    before = office_->documents();
+    ASSERT_EQ(run("<Word><?NewDocument ?><Variable Name=\"Seule\">v</Variable></Word>"), 0)
+        << "no template: a blank document";
+    doc = office_->newDocument(before);
+    ASSERT_TRUE(doc.is());
+    EXPECT_EQ(office::testkit::userFields(doc).at("Seule"), "v");
+}
+
+} // namespace
+} // namespace zep::word
