@@ -136,7 +136,10 @@ Quoi readQuoi(const zep::IniDocument& doc)
 
 std::string notANumberText(std::string_view text)
 {
-    return "'" + zep::cp1252ToUtf8(text) + "' n'est pas une valeur entière correcte";
+    std::string out = "'";
+    out += zep::cp1252ToUtf8(text);
+    out += "' n'est pas une valeur entière correcte";
+    return out;
 }
 
 std::string resolveConfigArgument(std::string_view arg, const std::string& programFolder)
