@@ -1,0 +1,120 @@
+// The C exports of libzeplink.so over one process-wide session state.
+
+#include "zeplink.h"
+
+#include "extraction.h"
+#include "session.h"
+#include "transfer.h"
+
+#include "hostlink/folders.h"
+#include "hostlink/login.h"
+
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+
+#define ZEPLINK_EXPORT __attribute__((visibility("default")))
+
+namespace {
+
+constexpr unsigned char kFlagClosed = 255;
+
+// Folder of this library file.
+std::string libraryFolder()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&zinicom), &info) == 0 || !info.dli_fname)
+        return ".";
+    std::string path = info.dli_fname;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+// Loading computes the default work folder; unloading removes the current one.
+struct Library {
+    zeplink::Session session;
+
+    Library() { session.defaultWorkFolder = zeplink::workFolderName(libraryFolder(), zeplink::threadId()); }
+    ~Library()
+    {
+        if (!session.work.empty() && zeplink::exists(session.work.path))
+            zeplink::removeWorkFolder(session.work);
+    }
+};
+
+Library library;
+
+zeplink::Session& state() { return library.session; }
+
+int copyOut(char* result, int capacity, const std::string& text)
+{
+    if (result && capacity > 0) {
+        std::size_t n = std::min<std::size_t>(text.size(), std::size_t(capacity - 1));
+        std::memcpy(result, text.data(), n);
+        result[n] = 0;
+    }
+    return int(text.size());
+}
+
+} // namespace
+
+extern "C" {
+
+ZEPLINK_EXPORT int zinicom(const char* host, const char* port, const char* user, const char* password,
+                           unsigned char* flag, char* errtext)
+{
+    zeplink::Session& s = state();
+    s.operation = 0;
+    s.hasRequestedName = false;
+    return hostlink::libraryOpen(s.link, host, port, user, password, flag, errtext);
+}
+
+ZEPLINK_EXPORT int zenvoi(int sock, const char* text) { return state().sendText(sock, text); }
+
+ZEPLINK_EXPORT int zrecoi(int sock, char* text) { return state().receiveText(sock, text); }
+
+ZEPLINK_EXPORT void zquoi(int sock, int code) { state().announce(sock, code); }
+
+ZEPLINK_EXPORT void zferme(int, unsigned char* flag)
+{
+    if (flag)
+        *flag = kFlagClosed;
+}
+
+ZEPLINK_EXPORT void zebcdic(const unsigned char* tabhote, const unsigned char* tabpc)
+{
+    zeplink::Session& s = state();
+    if (tabhote)
+        std::memcpy(s.link.tabhote.data(), tabhote, s.link.tabhote.size());
+    if (tabpc)
+        std::memcpy(s.link.tabpc.data(), tabpc, s.link.tabpc.size());
+}
+
+ZEPLINK_EXPORT void zreptmp(const char* base) { state().work = zeplink::chooseWorkFolder(base ? base : ""); }
+
+ZEPLINK_EXPORT int zreptmp2(char* result, int capacity, const char* base)
+{
+    zreptmp(base);
+    return copyOut(result, capacity, state().work.path);
+}
+
+ZEPLINK_EXPORT int zexcelvbs(char* result, int capacity, const char* folder, const char* name)
+{
+    zeplink::Session& s = state();
+    s.scriptPath = (folder && name && *name) ? hostlink::cherchefic(folder, name) : std::string();
+    return copyOut(result, capacity, s.scriptPath);
+}
+
+ZEPLINK_EXPORT void zsql(int sock) { zeplink::zsql(state(), sock); }
+
+ZEPLINK_EXPORT void zficpc(int sock) { zeplink::zficpc(state(), sock); }
+
+ZEPLINK_EXPORT void zficas(int sock, const char* pcfile, char letter) { zeplink::zficas(state(), sock, pcfile, letter); }
+
+ZEPLINK_EXPORT void zusql(int sock, const char* pcfile) { zeplink::zusql(state(), sock, pcfile); }
+
+} // extern "C"

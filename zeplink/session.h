@@ -1,0 +1,70 @@
+#pragma once
+// The library's process-wide state and its text messages: one session at a
+// time, as the exports are used.
+
+#include "workfolder.h"
+
+#include "hostlink/link.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zeplink {
+
+// Operation codes announced with zquoi.
+constexpr int kOpSql = 10;
+constexpr int kOpFileToPc = 20;
+constexpr int kOpTableUpload = 40;
+constexpr int kOpFileToHost = 50;
+
+// Longest text zenvoi sends (the buffer keeps room for a terminating zero).
+constexpr int kMaxText = hostlink::kMessageCapacity - 1;
+
+struct Session {
+    hostlink::LinkState link;
+    hostlink::MessageBuffer buffer{};  // every message goes through it
+    hostlink::MessageBuffer columns{}; // the column description of the running extraction
+    std::string defaultWorkFolder;
+    WorkFolder work;                   // current; empty: the default
+    std::string scriptPath;            // spreadsheet script, from zexcelvbs
+
+    // What the caller asked for since its last zquoi: the PC file name a host
+    // answer may write to.
+    int operation = 0;
+    int textsSent = 0;
+    bool hasRequestedName = false;
+    std::string requestedName;
+
+    // zquoi: two bytes, big-endian, never scrambled nor translated.
+    void announce(int sock, int code);
+    // zenvoi: text up to its first zero, translated. 0 or an errno value.
+    int sendText(int sock, const char* text);
+    // zrecoi: result of rcvtrame; out gets the translated text and a zero.
+    int receiveText(int sock, char* out);
+
+    // Clears the buffer and receives one frame of at most capacity bytes.
+    int receive(int sock, int capacity = hostlink::kMessageCapacity);
+    // Translates the first n bytes of the buffer to the PC code page.
+    void toPc(int n);
+    // Sends a PC text translated to the host code page.
+    int reply(int sock, const std::string& text);
+    // Sends raw bytes as one frame (after copying them into the buffer).
+    int sendBytes(int sock, const uint8_t* data, int n);
+
+    // The name as a faithful host gives it back after the round trip through both tables.
+    std::string echoed(const std::string& name) const;
+};
+
+// Texts sent to the host in place of "OK".
+std::string deleteFailedText(const std::string& name);
+std::string folderFailedText(const std::string& folder);
+
+// Checks a result file name that a host answer carries and clears the way for
+// it: the archive beside it, an older file, its folder. Returns the error text
+// to send in place of "OK", or empty when the file may be written.
+std::string prepareResult(Session& s, const std::string& name, bool zip, std::string& archive);
+// Packs file into archive (one entry) at low thread priority and removes file
+// when the archive exists. Returns an error text, or empty.
+std::string packResult(const std::string& file, const std::string& archive);
+
+} // namespace zeplink

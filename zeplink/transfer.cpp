@@ -1,0 +1,183 @@
+#include "transfer.h"
+
+#include "hostlink/codepage.h"
+#include "hostlink/socket.h"
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
+
+namespace zeplink {
+
+namespace {
+
+constexpr char kYes = 'O';
+constexpr uint8_t kLineFeed = '\n';
+constexpr uint8_t kCarriageReturn = '\r';
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+bool isLineEnd(uint8_t b) { return b == kLineFeed || b == kCarriageReturn; }
+
+// Reads up to kBlock bytes into the buffer; -1 on a read error.
+long readBlock(FILE* f, uint8_t* buf)
+{
+    std::size_t got = std::fread(buf, 1, kBlock, f);
+    return std::ferror(f) ? -1 : long(got);
+}
+
+bool atEnd(FILE* f)
+{
+    int c = std::fgetc(f);
+    if (c == EOF)
+        return true;
+    std::ungetc(c, f);
+    return false;
+}
+
+} // namespace
+
+void zficpc(Session& s, int sock)
+{
+    int n = s.receive(sock);
+    if (n <= 1)
+        return;
+    s.toPc(n);
+    const char* prep = reinterpret_cast<const char*>(s.buffer.data());
+    const bool translate = std::toupper(static_cast<unsigned char>(prep[kDownTranslate])) == kYes;
+    const bool zip = n > kDownZip && prep[kDownZip] == kYes;
+    const std::string name = n > kDownName ? std::string(prep + kDownName, std::size_t(n - kDownName)) : "";
+
+    std::string archive;
+    std::string error = prepareResult(s, name, zip, archive);
+    if (!error.empty()) {
+        s.reply(sock, error);
+        return;
+    }
+    s.reply(sock, "OK");
+    File file(std::fopen(name.c_str(), "wb"));
+    bool written = bool(file);
+
+    for (;;) {
+        n = s.receive(sock, 2);
+        if (n <= 0)
+            return; // lost: the partial file is closed, nothing more is sent
+        if (n == 1 || hostlink::getBE16(s.buffer.data()) == 0)
+            break;
+        n = s.receive(sock);
+        if (n <= 0)
+            return;
+        if (translate)
+            s.toPc(n);
+        if (file && std::fwrite(s.buffer.data(), 1, std::size_t(n), file.get()) != std::size_t(n))
+            written = false;
+    }
+
+    if (file && std::fclose(file.release()) != 0)
+        written = false;
+    if (!written)
+        error = "Impossible d'\xE9" "crire le fichier " + name;
+    else if (zip)
+        error = packResult(name, archive);
+    s.reply(sock, error.empty() ? std::string("OK") : error);
+}
+
+void zficas(Session& s, int sock, const char* pcfile, char letter)
+{
+    int n = s.receive(sock);
+    if (n <= 1)
+        return;
+    s.toPc(n);
+
+    // A file that cannot be read ends the session: the host never takes a
+    // partial or empty file for the real one.
+    File file(pcfile ? std::fopen(pcfile, "rb") : nullptr);
+    struct stat st;
+    if (!file || ::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0xFFFFFFFFLL) {
+        hostlink::closeSocket(sock);
+        return;
+    }
+    uint8_t size[4];
+    hostlink::putBE32(size, uint32_t(st.st_size));
+    s.sendBytes(sock, size, 4);
+
+    for (;;) {
+        s.buffer.fill(0);
+        long got = readBlock(file.get(), s.buffer.data());
+        if (got < 0) {
+            hostlink::closeSocket(sock);
+            return;
+        }
+        if (letter == kYes)
+            hostlink::traduit(unsigned(got), s.buffer.data(), s.link.tabpc.data());
+        if (s.sendBytes(sock, s.buffer.data(), int(got)) != 0)
+            return;
+        if (std::size_t(got) < kBlock)
+            break;
+    }
+}
+
+void zusql(Session& s, int sock, const char* pcfile)
+{
+    if (!ensureWorkFolder(s.work, s.defaultWorkFolder)) {
+        hostlink::closeSocket(sock);
+        return;
+    }
+    int n = s.receive(sock);
+    if (n > 1) {
+        s.toPc(n);
+        File file(pcfile ? std::fopen(pcfile, "rb") : nullptr);
+        struct stat st;
+        if (!file || ::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+            // Nothing may reach the table: an empty upload would clear a replaced member.
+            hostlink::closeSocket(sock);
+            removeWorkFolder(s.work);
+            return;
+        }
+        for (;;) {
+            s.buffer.fill(0);
+            long got = readBlock(file.get(), s.buffer.data());
+            if (got < 0) {
+                hostlink::closeSocket(sock);
+                break;
+            }
+            std::size_t len = std::size_t(got);
+            bool last = len < kBlock || atEnd(file.get());
+            if (!last) {
+                // Whole lines only: the part after the last line feed starts the next block.
+                std::size_t lf = len;
+                while (lf > 0 && s.buffer[lf - 1] != kLineFeed)
+                    --lf;
+                if (lf > 0) {
+                    std::fseek(file.get(), -long(len - lf), SEEK_CUR);
+                    len = lf - 1;
+                    if (len > 0 && s.buffer[len - 1] == kCarriageReturn)
+                        --len;
+                }
+                // A line longer than a block goes as it stands.
+            } else {
+                while (len > 0 && isLineEnd(s.buffer[len - 1]))
+                    --len;
+            }
+            hostlink::traduit(unsigned(len), s.buffer.data(), s.link.tabpc.data());
+            s.sendBytes(sock, s.buffer.data(), int(len));
+
+            n = s.receive(sock);
+            if (n <= 0)
+                break;
+            s.toPc(n);
+            if (last || n == 1) {
+                if (n > 1)
+                    s.sendBytes(sock, s.buffer.data(), 1);
+                break;
+            }
+        }
+    }
+    removeWorkFolder(s.work);
+}
+
+} // namespace zeplink

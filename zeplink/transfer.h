@@ -1,0 +1,21 @@
+#pragma once
+// File transfers: a host file to the PC (zficpc), a PC file to the host
+// (zficas) and a PC text file into a host table (zusql).
+
+#include "session.h"
+
+namespace zeplink {
+
+// Preparation message of a download: translation letter, ZIP letter, file name.
+constexpr int kDownTranslate = 0;
+constexpr int kDownZip = 1;
+constexpr int kDownName = 2;
+
+// Size of the blocks read from a PC file.
+constexpr std::size_t kBlock = hostlink::kMessageCapacity;
+
+void zficpc(Session& s, int sock);
+void zficas(Session& s, int sock, const char* pcfile, char letter);
+void zusql(Session& s, int sock, const char* pcfile);
+
+} // namespace zeplink
