@@ -1,0 +1,437 @@
+// Keyboard, mouse, clipboard and the display options of the session window.
+
+#include "Uform.h"
+
+#include "Usysreq.h"
+#include "Utouches.h"
+#include "Uzep1.h"
+#include "appstate.h"
+#include "keymap.h"
+#include "messages.h"
+#include "screenview.h"
+
+#include "common/text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWindow>
+
+#include <cerrno>
+
+namespace zep::ui {
+
+namespace {
+
+constexpr const char* kPictureFilter = "Fichiers image (*.gif *.GIF *.jpg *.JPG *.jpeg *.bmp *.BMP)";
+
+// Menu commands reached with Ctrl (and Shift or Alt) held.
+struct MenuKey {
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* action;
+};
+const MenuKey kMenuKeys[] = {
+    {Qt::Key_O, Qt::ControlModifier, "Transparence1"},
+    {Qt::Key_F, Qt::ControlModifier, "Police1"},
+    {Qt::Key_A, Qt::ControlModifier, "Attributs1"},
+    {Qt::Key_K, Qt::ControlModifier, "Cadre1"},
+    {Qt::Key_I, Qt::ControlModifier, "Changerdimagedefond1"},
+    {Qt::Key_L, Qt::ControlModifier, "Loupe1"},
+    {Qt::Key_R, Qt::ControlModifier, "regle"},
+    {Qt::Key_S, Qt::ControlModifier, "mcolregle"},
+    {Qt::Key_T, Qt::ControlModifier, "Touches2"},
+    {Qt::Key_G, Qt::ControlModifier, "Conserver1"},
+    {Qt::Key_C, Qt::ControlModifier, "Copier1"},
+    {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, "CopierAjout1"},
+    {Qt::Key_V, Qt::ControlModifier, "Coller1"},
+    {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, "Collerdansunezone1"},
+    {Qt::Key_P, Qt::ControlModifier, "printWindows1"},
+    {Qt::Key_B, Qt::ControlModifier, "Calendrier1"},
+    {Qt::Key_D, Qt::ControlModifier, "calwin"},
+    {Qt::Key_W, Qt::ControlModifier, "qor"},
+    {Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, "Crerunpostit1"},
+    {Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, "Afficherlespostit1"},
+    {Qt::Key_M, Qt::ControlModifier | Qt::AltModifier, "MasquerlesPostit1"},
+    {Qt::Key_R, Qt::ControlModifier | Qt::AltModifier, "RorgansiserlesPostit1"},
+};
+
+constexpr Qt::KeyboardModifiers kChordMods = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+std::string clipboardPc()
+{
+    return utf8ToCp1252(QGuiApplication::clipboard()->text().toStdString());
+}
+
+} // namespace
+
+bool Tzform::eventFilter(QObject* obj, QEvent* e)
+{
+    auto* w = qobject_cast<QWidget*>(obj);
+    if (!w || cleanedUp_)
+        return false;
+    bool ours = w == this || isAncestorOf(w) || (touches_ && (w == touches_ || touches_->isAncestorOf(w)));
+    if (!ours)
+        return false;
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        if (!term_.session.keyboardUnlocked)
+            return true;
+        if (e->type() == QEvent::ShortcutOverride) {
+            e->accept();
+            return true;
+        }
+        return e->type() == QEvent::KeyPress ? keyPress(static_cast<QKeyEvent*>(e))
+                                             : keyRelease(static_cast<QKeyEvent*>(e));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        if (!term_.session.keyboardUnlocked)
+            return true;
+        return mouseEvent(obj, e);
+    default:
+        return false;
+    }
+}
+
+bool Tzform::keyPress(QKeyEvent* e)
+{
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers() & kChordMods;
+
+    if (key == Qt::Key_Control) {
+        const quint32 vk = e->nativeVirtualKey(), sc = e->nativeScanCode();
+        if ((mods & ~Qt::ControlModifier) != 0)
+            return true;
+        if (vk == kKeysymControlR || sc == kScanControlR)
+            term_.keyFieldExit();
+        else if (vk == kKeysymControlL || sc == kScanControlL)
+            term_.keyReset();
+        return true;
+    }
+
+    HookResult hook = classifyKeyPress(key, mods);
+    switch (hook.action) {
+    case HookAction::TabDown:
+        tabDown_ = true;
+        return true;
+    case HookAction::PrintScreen:
+        printClick();
+        return true;
+    case HookAction::PressButton:
+        sendAid(hook.button);
+        return true;
+    case HookAction::SysReq:
+        appsysClick();
+        return true;
+    case HookAction::Attn:
+        Attn1Click();
+        return true;
+    case HookAction::Consume:
+        return true;
+    case HookAction::Pass:
+        break;
+    }
+
+    if (mods & (Qt::ControlModifier)) {
+        for (const MenuKey& m : kMenuKeys)
+            if (m.key == key && m.mods == mods) {
+                if (key == Qt::Key_C || key == Qt::Key_V)
+                    popmen1Popup();
+                QAction* a = action(m.action);
+                if (a && a->isEnabled())
+                    a->trigger();
+                return true;
+            }
+    }
+
+    if (mods == Qt::NoModifier)
+        view_->removeSelection();
+
+    const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (shift)
+            term_.keyNewLine();
+        return true;
+    case Qt::Key_Insert:
+        term_.keyInsert();
+        return true;
+    case Qt::Key_Delete:
+        term_.keyDelete();
+        return true;
+    case Qt::Key_Backspace:
+        term_.keyBackspace();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int dcol = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
+        const int drow = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
+        if (ctrl && view_->selectionShown()) {
+            view_->moveSelection(dcol, drow);
+        } else if (shift) {
+            core::Cell cur = {term_.screen.state.cursorRow, term_.screen.state.cursorCol};
+            if (!view_->selectionShown()) {
+                view_->startSelection(cur);
+                view_->extendSelection(cur);
+            } else {
+                core::Cell c = view_->selectionCurrent();
+                view_->extendSelection({c.row + drow, c.col + dcol});
+            }
+        } else if (alt) {
+            term_.moveCursor(key == Qt::Key_Left    ? core::Move::WordLeft
+                             : key == Qt::Key_Right ? core::Move::WordRight
+                             : key == Qt::Key_Up    ? core::Move::Up3
+                                                    : core::Move::Down3);
+        } else if (!ctrl) {
+            static const core::Move moves[4] = {core::Move::Left, core::Move::Up, core::Move::Right, core::Move::Down};
+            term_.moveCursor(moves[key - Qt::Key_Left]);
+        }
+        view_->drawCaret();
+        return true;
+    }
+    default:
+        break;
+    }
+
+    const QString text = e->text();
+    if (!text.isEmpty() && !ctrl) {
+        typeText(text);
+        return true;
+    }
+    return true;
+}
+
+void Tzform::typeText(const QString& text)
+{
+    for (QChar ch : text) {
+        std::string pc = utf8ToCp1252(QString(ch).toStdString());
+        if (pc.size() != 1)
+            continue;
+        uint8_t b = uint8_t(pc[0]);
+        if (b < 0x20 || b == 0x7F)
+            continue;
+        term_.typeChar(b);
+    }
+}
+
+bool Tzform::keyRelease(QKeyEvent* e)
+{
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers() & kChordMods;
+    if (key == Qt::Key_Control) {
+        if (e->nativeVirtualKey() == kKeysymControlR || e->nativeScanCode() == kScanControlR)
+            term_.keyFieldExitReleased();
+        return true;
+    }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        if (!tabDown_)
+            return true;
+        tabDown_ = false;
+        if (mods & Qt::AltModifier)
+            return true;
+        if ((mods & Qt::ShiftModifier) || key == Qt::Key_Backtab)
+            term_.keyBackTab();
+        else
+            term_.keyTab();
+        view_->drawCaret();
+        return true;
+    }
+    return e->isAutoRepeat() ? true : false;
+}
+
+bool Tzform::mouseEvent(QObject* obj, QEvent* e)
+{
+    if (obj != view_)
+        return false;
+    if (e->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() != Qt::LeftButton)
+            return false;
+        if (me->modifiers() & Qt::ControlModifier) {
+            if (QWindow* wh = windowHandle())
+                wh->startSystemMove();
+            return true;
+        }
+        if (me->modifiers() & Qt::ShiftModifier) {
+            if (QWindow* wh = windowHandle())
+                wh->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+            return true;
+        }
+        core::Cell c = view_->cellAt(me->position().toPoint());
+        mouseDown_ = true;
+        pressCell_ = c;
+        if (view_->selectionShown()) {
+            view_->removeSelection();
+            term_.clickCell(c.row, c.col);
+        } else if (term_.screen.inUsableArea(c.row, c.col)) {
+            term_.clickCell(c.row, c.col);
+            view_->startSelection(c);
+        }
+        view_->drawCaret();
+        return true;
+    }
+    if (e->type() == QEvent::MouseMove) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (mouseDown_ && (me->buttons() & Qt::LeftButton)) {
+            core::Cell c = view_->cellAt(me->position().toPoint());
+            if (!(c == pressCell_) || view_->selectionShown())
+                view_->extendSelection(c);
+        }
+        return true;
+    }
+    if (e->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton && mouseDown_) {
+            mouseDown_ = false;
+            core::Cell c = view_->cellAt(me->position().toPoint());
+            if (!view_->selectionShown() && term_.screen.inUsableArea(c.row, c.col)) {
+                term_.clickCell(c.row, c.col);
+                view_->drawCaret();
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+void Tzform::sendAid(int button)
+{
+    const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+    term_.sendAid(button, shift);
+}
+
+void Tzform::popmen1Popup()
+{
+    const bool sel = view_->selectionShown();
+    action("Copier1")->setEnabled(sel);
+    action("CopierAjout1")->setEnabled(sel);
+    const bool paste = !QGuiApplication::clipboard()->text().isEmpty() && term_.cursorInField();
+    action("Coller1")->setEnabled(paste);
+    action("Collerdansunezone1")->setEnabled(paste);
+}
+
+void Tzform::Copier1Click()
+{
+    if (!view_->selectionShown())
+        return;
+    std::string text = term_.copyText(view_->selection());
+    QGuiApplication::clipboard()->setText(QString::fromStdString(cp1252ToUtf8(text)));
+    view_->removeSelection();
+}
+
+void Tzform::CopierAjout1Click()
+{
+    if (!view_->selectionShown())
+        return;
+    std::string text = term_.copyAppendText(clipboardPc(), view_->selection());
+    QGuiApplication::clipboard()->setText(QString::fromStdString(cp1252ToUtf8(text)));
+    view_->removeSelection();
+}
+
+void Tzform::Coller1Click()
+{
+    term_.paste(clipboardPc());
+    view_->drawCaret();
+}
+
+void Tzform::Collerdansunezone1Click()
+{
+    term_.pasteInField(clipboardPc());
+    view_->drawCaret();
+}
+
+void Tzform::appsysClick()
+{
+    Tfsysreq* dlg = app().dialog ? app().dialog->sysreq() : nullptr;
+    if (!dlg)
+        return;
+    view_->setCaretVisible(false);
+    int r = dlg->run();
+    view_->setCaretVisible(true);
+    if (r == Tfsysreq::kResultOk)
+        term_.sysReq(utf8ToCp1252(dlg->enumsys()->text().toStdString()));
+    else
+        view_->drawCaret();
+}
+
+void Tzform::Attn1Click() { term_.attn(); }
+
+void Tzform::Police1Click()
+{
+    bool ok = false;
+    QFont f = QFontDialog::getFont(&ok, view_->screenFont(), this, QString(), QFontDialog::MonospacedFonts);
+    if (!ok)
+        return;
+    Profile& p = app().profile;
+    p.fontname = utf8ToCp1252(f.family().toStdString());
+    p.fontstyle = (f.bold() ? kStyleBold : 0) | (f.italic() ? kStyleItalic : 0) | (f.underline() ? kStyleUnder : 0)
+                  | (f.strikeOut() ? kStyleStrike : 0);
+    view_->setBaseFont(f);
+    view_->fitFont();
+    view_->renderScreen();
+}
+
+void Tzform::mcolregleClick()
+{
+    QColor c = QColorDialog::getColor(view_->rulerColour, this);
+    if (!c.isValid())
+        return;
+    view_->rulerColour = c;
+    app().profile.couleurRegle = int(toBgr(c));
+    if (view_->regle)
+        view_->renderScreen();
+}
+
+void Tzform::Changerdimagedefond1Click()
+{
+    QString start = QString::fromStdString(picturePath(app().profile, app().programFolder));
+    QString file = QFileDialog::getOpenFileName(this, QString(), start, kPictureFilter);
+    if (file.isEmpty())
+        return;
+    app().profile.image = file.toStdString();
+    app().profile.noimage = false;
+    if (view_->loadPicture(file)) {
+        view_->pictureOn = true;
+        view_->renderScreen();
+    }
+}
+
+void Tzform::printWindows1Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dlg(&printer, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    QPixmap shot = grab();
+    if (shot.isNull()) {
+        inform(this, kCaptionOhBang, QStringLiteral("Erreur N° %1").arg(errno));
+        return;
+    }
+    QPainter painter(&printer);
+    QRect page = painter.viewport();
+    QRect target = page;
+    if (printer.pageLayout().orientation() == QPageLayout::Portrait)
+        target.setHeight(int(qint64(page.width()) * shot.height() / std::max(1, shot.width())));
+    painter.drawPixmap(target, shot);
+}
+
+} // namespace zep::ui

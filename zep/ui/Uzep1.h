@@ -1,0 +1,69 @@
+#pragma once
+// The connection dialog: the main form of zep.
+
+#include "hostlink/login.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace zep::ui {
+
+class Tfracourci;
+class Tfsysreq;
+
+class Tfzep1 : public QWidget, public hostlink::TerminalLoginUi {
+    Q_OBJECT
+public:
+    // profileArg: the command line's first argument, or empty.
+    explicit Tfzep1(const QString& profileArg = {});
+    ~Tfzep1() override;
+
+    QLineEdit *fullname, *eadrip, *ehote, *eport, *eecran, *euser, *emop, *ekeepa;
+    QCheckBox *cbig, *ckeepa;
+    QPushButton *bcharge, *buimage, *bcon;
+
+    Tfsysreq* sysreq() const { return sysreq_; }
+    Tfracourci* shortcutPrompt() const { return fracourci_; }
+
+    // Reads the profile into the fields.
+    void getini();
+    // Save before an update restart.
+    void enregconf();
+    // Focus on the first empty of host, port, user, password.
+    void setfocus();
+    // Writes the profile as on exit (no dialog when a profile path is set).
+    void saveOnExit();
+
+    // TerminalLoginUi
+    void showAddress(const std::string& text) override;
+    void setConnectEnabled(bool enabled) override;
+    void showError(const std::string& text) override;
+    void showDisplayName(const std::string& text) override;
+
+public slots:
+    void bconClick();
+    void bchargeClick();
+    void buimageClick();
+    // Message 4443: the session window closed.
+    void sessionEnded();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void fieldsFromProfile();
+    void profileFromFields();
+    // Save dialog and shortcut prompt; false when cancelled. shortcut receives the answer.
+    bool chooseProfilePath(int& shortcut);
+    void createShortcut(int answer);
+    void runShortcutScript(int answer);
+
+    Tfsysreq* sysreq_;
+    Tfracourci* fracourci_;
+};
+
+} // namespace zep::ui

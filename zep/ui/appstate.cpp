@@ -1,0 +1,11 @@
+#include "appstate.h"
+
+namespace zep::ui {
+
+AppState& app()
+{
+    static AppState state;
+    return state;
+}
+
+} // namespace zep::ui

@@ -1,0 +1,103 @@
+#pragma once
+// The screen of the session window: draws the screen model with its colours,
+// field backgrounds and frames, ruler, background picture, caret and selection.
+
+#include "attrtable.h"
+
+#include "zep/core/terminal.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+namespace zep::ui {
+
+// Windows colour 0x00BBGGRR to Qt.
+QColor fromBgr(uint32_t v);
+uint32_t toBgr(const QColor& c);
+
+class ScreenView : public QWidget {
+    Q_OBJECT
+public:
+    ScreenView(core::Terminal& term, QWidget* parent = nullptr);
+
+    // Display options.
+    bool cadre = false;
+    bool regle = false;
+    QColor rulerColour = QColor(0, 255, 0);
+    bool pictureOn = false;
+    bool builtinColours = false; // the temporary built-in switch of the attribute dialog
+
+    // Where status texts go (panel, text).
+    std::function<void(int, const QString&)> status;
+
+    void setBaseFont(const QFont& f);
+    const QFont& screenFont() const { return font_; }
+    // Loads a picture; false leaves the previous one.
+    bool loadPicture(const QString& path);
+    bool hasPicture() const { return !picture_.isNull(); }
+
+    void fitFont();
+    void selectAttribute(uint8_t a);
+    void renderScreen();
+    void decorateField(core::FieldRecord& f);
+    void fillFieldCell(QPainter& p, QRect cell, bool first, bool last);
+    void drawCaret();
+    void repaintCell(int row, int col, uint8_t attribute);
+    void setCaretVisible(bool on);
+
+    // Cell geometry.
+    int cellWidth() const { return cellW_; }
+    int cellHeight() const { return cellH_; }
+    QRect cellRect(int row, int col) const;
+    core::Cell cellAt(QPoint pos) const;
+
+    // Selection (cells, 1-based).
+    bool selectionShown() const { return selShown_; }
+    core::CellRect selection() const;
+    void startSelection(core::Cell c);    // anchor = current = c, not shown
+    void extendSelection(core::Cell c);   // current = c, shown
+    void moveSelection(int dcol, int drow);
+    void removeSelection();
+    core::Cell selectionCurrent() const { return selCurrent_; }
+
+    // Counters for tests and benchmarks.
+    int fullRenders = 0;
+    int cellRepaints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void rebuildBackground();
+    void drawChar(QPainter& p, int row, int col, uint8_t pc);
+    const AttrEntry& entryFor(uint8_t a) const;
+
+    core::Terminal& term_;
+    QFont font_;
+    int cellW_ = 8, cellH_ = 16, ascent_ = 12;
+    QImage picture_;
+    QImage scaledPicture_;
+    QImage clean_;
+    QImage canvas_;
+
+    // Current drawing attribute.
+    QColor text_ = QColor(0, 255, 0);
+    QColor fieldBg_;
+    bool bgFlag_ = false;
+    bool nonDisplay_ = false;
+    bool underline_ = false;
+
+    bool caretOn_ = true;
+    QRect caretRect_;
+    QPoint rulerAt_{-1, -1};
+
+    bool selShown_ = false;
+    core::Cell selAnchor_, selCurrent_;
+};
+
+} // namespace zep::ui

@@ -1,0 +1,311 @@
+// Session profile, attribute colour file, trace lines and launcher text.
+
+#include "zep/ui/attrtable.h"
+#include "zep/ui/keymap.h"
+#include "zep/ui/launcher.h"
+#include "zep/ui/profile.h"
+#include "zep/ui/trace.h"
+
+#include "common/inifile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace zep::ui;
+
+namespace {
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("zepui_" + std::to_string(::getpid()) + "_"
+                                           + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string file(const std::string& name, const std::string& text = {})
+    {
+        std::string p = (dir / name).string();
+        if (!text.empty())
+            std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    std::string slurp(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    fs::path dir;
+};
+
+using ProfileTest = TempDir;
+
+TEST_F(ProfileTest, ReadsEveryKeyAndKeepsDefaultsOfMissingOnes)
+{
+    std::string path = file("a.zep",
+                            "[hote]\r\nadresse=host1\r\nport=4400\r\necran=dsp01\r\nuser=bob\r\nbkeepa= o \r\n"
+                            "tkeepa=05\r\n[window]\r\nigraph=N\r\nnoimage=O\r\ndebug=O\r\nlog=O\r\ntop=10\r\n"
+                            "left=20\r\nwidth=900\r\nheight=700\r\nwinmax=O\r\nfontname=Liberation Mono\r\n"
+                            "fontstyle=UNDER,BOLD\r\ncadre=O\r\nregle=O\r\ncouleur_regle=255\r\ntouches=O\r\n"
+                            "conserv_touches=O\r\nboutons=flat\r\ndfrwrt=2\r\n[loupe]\r\ngros=4\r\ntop=1\r\n"
+                            "left=2\r\nwidth=300\r\nheight=310\r\n");
+    Profile p;
+    readProfile(path, dir.string(), p);
+    EXPECT_EQ(p.adresse, "host1");
+    EXPECT_EQ(p.port, "4400");
+    EXPECT_EQ(p.ecran, "dsp01");
+    EXPECT_EQ(p.user, "bob");
+    EXPECT_TRUE(p.bkeepa);
+    EXPECT_EQ(p.tkeepa, "05");
+    EXPECT_FALSE(p.igraph);
+    EXPECT_TRUE(p.noimage && p.debug && p.log && p.winmax && p.cadre && p.regle && p.touches);
+    EXPECT_TRUE(p.conservTouches && p.flatButtons);
+    EXPECT_EQ(p.top, 10);
+    EXPECT_EQ(p.left, 20);
+    EXPECT_EQ(p.width, 900);
+    EXPECT_EQ(p.height, 700);
+    EXPECT_EQ(p.fontname, "Liberation Mono");
+    EXPECT_EQ(p.fontstyle, unsigned(kStyleBold | kStyleUnder));
+    EXPECT_EQ(p.couleurRegle, 255);
+    EXPECT_EQ(p.dfrwrt, 2);
+    EXPECT_EQ(p.gros, 4);
+    EXPECT_EQ(p.loupeWidth, 300);
+    EXPECT_EQ(p.loupeHeight, 310);
+
+    Profile d;
+    readProfile(file("missing.zep"), dir.string(), d);
+    EXPECT_EQ(d.width, 888);
+    EXPECT_EQ(d.height, 625);
+    EXPECT_TRUE(d.igraph);
+    EXPECT_EQ(d.tkeepa, "00");
+    EXPECT_EQ(d.couleurRegle, 65280);
+    EXPECT_EQ(d.gros, 2);
+    EXPECT_EQ(d.loupeWidth, 220);
+    EXPECT_EQ(d.loupeHeight, 225);
+}
+
+TEST_F(ProfileTest, ZeroSizeAndBadDfrwrtFallBack)
+{
+    Profile p;
+    p.dfrwrt = 1;
+    readProfile(file("z.zep", "[window]\nwidth=0\nheight=500\ntop=40\nleft=50\ndfrwrt=x\n"), "", p);
+    EXPECT_EQ(p.top, 0);
+    EXPECT_EQ(p.left, 0);
+    EXPECT_EQ(p.width, 888);
+    EXPECT_EQ(p.height, 625);
+    EXPECT_EQ(p.dfrwrt, 1);
+}
+
+TEST_F(ProfileTest, FontStyleWords)
+{
+    struct Case {
+        const char* text;
+        unsigned style;
+    } cases[] = {
+        {"", 0},
+        {"BOLD", kStyleBold},
+        {"UNDER,BOLD", kStyleBold | kStyleUnder},
+        {"bold, italic ,UNDER,STRIKE", kStyleBold | kStyleItalic | kStyleUnder | kStyleStrike},
+        {"HEAVY,ITALIC", kStyleItalic},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseFontStyle(c.text), c.style) << c.text;
+    EXPECT_EQ(formatFontStyle(kStyleStrike | kStyleBold | kStyleUnder | kStyleItalic), "BOLD,ITALIC,UNDER,STRIKE");
+    EXPECT_EQ(formatFontStyle(kStyleUnder | kStyleBold), "BOLD,UNDER");
+    EXPECT_EQ(formatFontStyle(0), "");
+}
+
+TEST_F(ProfileTest, PictureBareNameAndEmptyKey)
+{
+    fs::create_directories(dir / "interne");
+    file("interne/QOR_00.jpg", "x");
+    Profile bare;
+    readProfile(file("b.zep", "[window]\nimage=fond.jpg\n"), dir.string(), bare);
+    EXPECT_EQ(picturePath(bare, dir.string()), (dir / "fond.jpg").string());
+
+    Profile empty;
+    readProfile(file("e.zep", "[window]\nimage=\n"), dir.string(), empty);
+    EXPECT_EQ(picturePath(empty, dir.string()), (dir / "interne/QOR_00.jpg").string());
+
+    Profile off;
+    readProfile(file("o.zep", "[window]\nimage=/pics/a.gif\nnoimage=O\n"), dir.string(), off);
+    EXPECT_EQ(picturePath(off, dir.string()), "");
+}
+
+TEST_F(ProfileTest, WritesConnectionThenDisplayKeysAndReadsThemBack)
+{
+    std::string path = file("w.zep", "[hote]\nuser=OLD\ncomment=kept\n");
+    Profile p;
+    p.adresse = "h";
+    p.port = "23";
+    p.ecran = "E1";
+    p.user = "   ";
+    p.bkeepa = true;
+    p.tkeepa = "03";
+    p.igraph = false;
+    p.image = "x.jpg";
+    ASSERT_TRUE(writeConnection(path, p));
+    zep::IniFile ini(path);
+    EXPECT_EQ(ini.read("hote", "user"), "OLD"); // a blank user is not written
+    EXPECT_EQ(ini.read("hote", "comment"), "kept");
+    EXPECT_EQ(ini.read("hote", "bkeepa"), "O");
+    EXPECT_EQ(ini.read("window", "igraph"), "N");
+    EXPECT_FALSE(ini.has("window", "width"));
+
+    p.width = 1000;
+    p.height = 800;
+    p.fontname = "Liberation Mono";
+    p.fontstyle = kStyleBold | kStyleStrike;
+    p.dfrwrt = 1;
+    p.gros = 3;
+    ASSERT_TRUE(writeDisplay(path, p));
+    Profile back;
+    readProfile(path, "", back);
+    EXPECT_EQ(back.width, 1000);
+    EXPECT_EQ(back.height, 800);
+    EXPECT_EQ(back.fontname, "Liberation Mono");
+    EXPECT_EQ(back.fontstyle, unsigned(kStyleBold | kStyleStrike));
+    EXPECT_EQ(back.dfrwrt, 1);
+    EXPECT_EQ(back.gros, 3);
+    EXPECT_EQ(ini.read("window", "fontstyle"), "BOLD,STRIKE");
+}
+
+using AtrTest = TempDir;
+
+TEST_F(AtrTest, BuiltinTablePairsPlainAndReverse)
+{
+    const AttrTable& t = builtinAttrTable();
+    EXPECT_EQ(t[0x00], (AttrEntry{0x00FF00, 0, 0}));
+    EXPECT_EQ(t[0x01], (AttrEntry{0, 0x00FF00, 1}));
+    EXPECT_EQ(t[0x03], (AttrEntry{0, 0xFFFFFF, 1}));
+    EXPECT_EQ(t[0x08], (AttrEntry{0x0000FF, 0, 0}));
+    EXPECT_EQ(t[0x0F], (AttrEntry{0, 0, 0}));
+    EXPECT_EQ(t[0x1A], (AttrEntry{0xDE8772, 0, 0}));
+    EXPECT_EQ(t[0x1B], (AttrEntry{0, 0xDE8772, 1}));
+    EXPECT_EQ(t[0x1D], (AttrEntry{0, 0xFF00FF, 1}));
+}
+
+TEST_F(AtrTest, FileRoundTripsAndShortFileKeepsTheRest)
+{
+    std::string atr = atrPathFor((dir / "s.zep").string());
+    EXPECT_EQ(atr, (dir / "s.atr").string());
+    AttrTable t = builtinAttrTable();
+    t[2] = {0x123456, 0xABCDEF, 1};
+    ASSERT_TRUE(saveAtr(atr, t));
+    EXPECT_EQ(fs::file_size(atr), 384u);
+    std::string bytes = slurp(atr);
+    EXPECT_EQ(uint8_t(bytes[24]), 0x56); // little-endian text colour of entry 2
+    EXPECT_EQ(uint8_t(bytes[26]), 0x12);
+    EXPECT_EQ(uint8_t(bytes[32]), 1);
+    AttrTable back{};
+    loadAtr(atr, back);
+    EXPECT_EQ(back, t);
+
+    // 13 bytes: entry 0 only.
+    std::string shortFile = file("short.atr", std::string("\x01\x02\x03\x00\x00\x00\x00\x00\x01\x00\x00\x00\x07", 13));
+    AttrTable partial = t;
+    loadAtr(shortFile, partial);
+    EXPECT_EQ(partial[0], (AttrEntry{0x030201, 0, 1}));
+    EXPECT_EQ(partial[1], t[1]);
+
+    AttrTable missing{};
+    loadAtr(file("none.atr"), missing);
+    EXPECT_EQ(missing, builtinAttrTable());
+}
+
+using TraceTest = TempDir;
+
+TEST_F(TraceTest, DumpLinesPadAndTranslate)
+{
+    uint8_t tab[256];
+    std::iota(tab, tab + 256, 0);
+    tab[0x40] = ' ';
+    tab[0xC1] = 'A';
+    uint8_t data[18];
+    for (int i = 0; i < 18; ++i)
+        data[i] = 0xC1;
+    data[1] = 0x05;  // below 0x40: shown as a host blank
+    data[2] = 0xFE;  // above 0xF9: likewise
+    std::string text = dumpLines(data, 18, tab);
+    std::string line1 = " C1 05 FE C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 = A  AAAAAAAAAAAAA\r\n";
+    std::string line2 = " C1 C1" + std::string(14 * 3, ' ') + " = AA\r\n";
+    EXPECT_EQ(text, line1 + line2);
+}
+
+TEST_F(TraceTest, TypeLineLengthAndKeepAlive)
+{
+    uint8_t tab[256];
+    std::iota(tab, tab + 256, 0);
+    std::string path = file("t.txt", "old content");
+    TraceFile t;
+    ASSERT_TRUE(t.open(path));
+    t.serverType(0, "10:11:12");
+    uint8_t frame[3] = {0x04, 0x11, 0x40};
+    t.frameDump(frame, 3, tab);
+    t.serverType(0x05, "10:11:13");
+    t.keepAlive("10:12:13");
+    t.close();
+    std::string expected = "\r\nServeur=>Client 10:11:12 00 3\r\n 04 11 40" + std::string(13 * 3, ' ')
+                           + " = @@@\r\n\r\nServeur=>Client 10:11:13 05\r\n"
+                             "\r\nKeep Alive Client=>Serveur 10:12:13 02\r\n";
+    EXPECT_EQ(slurp(path), expected);
+}
+
+using LauncherTest = TempDir;
+
+TEST_F(LauncherTest, DesktopEntryQuotesTheProfile)
+{
+    std::string entry = desktopEntry("/opt/zep/zep", "/home/a b/Mon \"site\" 100%.zep");
+    EXPECT_NE(entry.find("Comment=Raccourci vers Mon \"site\" 100%.zep\n"), std::string::npos);
+    EXPECT_NE(entry.find("Exec=\"/opt/zep/zep\" \"/home/a b/Mon \\\\\"site\\\\\" 100%%.zep\"\n"), std::string::npos)
+        << entry;
+    ASSERT_TRUE(writeLauncher((dir / "Bureau").string(), "/opt/zep/zep", (dir / "prod.zep").string()));
+    fs::path written = dir / "Bureau" / "prod.desktop";
+    ASSERT_TRUE(fs::exists(written));
+    EXPECT_NE(slurp(written.string()).find("Name=prod\n"), std::string::npos);
+    EXPECT_NE(fs::status(written).permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST(KeyMapTest, HookTable)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        HookAction action;
+        int button;
+    } cases[] = {
+        {Qt::Key_F1, Qt::NoModifier, HookAction::PressButton, 1},
+        {Qt::Key_F12, Qt::NoModifier, HookAction::PressButton, 12},
+        {Qt::Key_F3, Qt::ShiftModifier, HookAction::PressButton, 15},
+        {Qt::Key_F13, Qt::NoModifier, HookAction::PressButton, 13},
+        {Qt::Key_F5, Qt::ControlModifier, HookAction::Pass, 0},
+        {Qt::Key_F1, Qt::AltModifier, HookAction::PressButton, 26},
+        {Qt::Key_Return, Qt::NoModifier, HookAction::PressButton, 25},
+        {Qt::Key_Enter, Qt::NoModifier, HookAction::PressButton, 25},
+        {Qt::Key_Return, Qt::ShiftModifier, HookAction::Pass, 0},
+        {Qt::Key_PageUp, Qt::NoModifier, HookAction::PressButton, 27},
+        {Qt::Key_PageDown, Qt::NoModifier, HookAction::PressButton, 28},
+        {Qt::Key_Escape, Qt::ShiftModifier, HookAction::SysReq, 0},
+        {Qt::Key_Escape, Qt::NoModifier, HookAction::Attn, 0},
+        {Qt::Key_Escape, Qt::ControlModifier | Qt::ShiftModifier, HookAction::Attn, 0},
+        {Qt::Key_Print, Qt::NoModifier, HookAction::PrintScreen, 0},
+        {Qt::Key_Tab, Qt::NoModifier, HookAction::TabDown, 0},
+        {Qt::Key_A, Qt::NoModifier, HookAction::Pass, 0},
+    };
+    for (const Case& c : cases) {
+        HookResult r = classifyKeyPress(c.key, c.mods);
+        EXPECT_EQ(r.action, c.action) << std::hex << c.key;
+        EXPECT_EQ(r.button, c.button) << std::hex << c.key;
+    }
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// The session trace file: hex dumps of the messages of a session.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zep::ui {
+
+// Lines of 16 bytes: " XX" per byte, " = ", the bytes as text (bytes below 0x40
+// or above 0xF9 as a host blank, then translated through tabhote), CR LF.
+std::string dumpLines(const uint8_t* data, std::size_t n, const uint8_t* tabhote);
+// Current time as the trace and the status bar show it (HH:MM:SS).
+std::string clockText();
+
+class TraceFile {
+public:
+    // Deletes an existing file and creates a new one. False (no trace) on failure.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return file_ != nullptr; }
+
+    // "\r\nServeur=>Client " time " " type "\r\n"
+    void serverType(uint8_t type, const std::string& time);
+    // Overwrites the CR LF of the type line with " " length CR LF, then the dump.
+    void frameDump(const uint8_t* data, std::size_t n, const uint8_t* tabhote);
+    // "\r\nKeep Alive Client=>Serveur " time " 02\r\n"
+    void keepAlive(const std::string& time);
+    void append(std::string_view text);
+
+private:
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file_;
+};
+
+} // namespace zep::ui
