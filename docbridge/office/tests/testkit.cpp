@@ -63,6 +63,9 @@ PrivateOffice::PrivateOffice(const std::string& tag)
     setenv("ZEP_OFFICE_PIPE", settings_.pipeName.c_str(), 1);
     setenv("ZEP_OFFICE_PROFILE", settings_.profileDir.c_str(), 1);
     setenv("ZEP_OFFICE_HEADLESS", "1", 1);
+    // The office turns file URLs into names with its locale's encoding: make it UTF-8
+    // (and "." the decimal separator the libraries see).
+    setenv("LC_ALL", "C.UTF-8", 1);
     pid_ = startOfficeProcess(settings_);
     if (pid_ < 0)
         throw std::runtime_error("soffice did not start");

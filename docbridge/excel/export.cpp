@@ -1,0 +1,22 @@
+// lib_VantaExcel.so: the spreadsheet document library.
+
+#include "docbridge/docrun/export.h"
+#include "common/decimal.h"
+#include "docbridge/excel/excelform.h"
+#include "docbridge/office/office.h"
+
+#include <cstring>
+
+ZEP_DOC_EXPORT int ExecuteXMLDocument(const char* xml)
+{
+    try {
+        if (!xml)
+            return -1;
+        zep::excel::TForm1 form([] { return zep::office::connectSpreadsheet(zep::office::settingsFromEnvironment()); },
+                                zep::userDecimalSeparator());
+        form.execute(std::string_view(xml, std::strlen(xml)));
+        return 0;
+    } catch (...) {
+        return -1;
+    }
+}
