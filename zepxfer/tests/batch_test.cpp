@@ -5,14 +5,14 @@
 #include "zepxfer/password.h"
 
 using namespace zepxfer;
-using xfertest::Scratch;
+using XferFiles = xfertest::XferScratch;
 namespace fs = std::filesystem;
 
 namespace {
 const std::string kHote = "[hote]\nadresse=as400\nport=8889\nuser=QUSER\n";
 }
 
-TEST_F(Scratch, BatchRefusals)
+TEST_F(XferFiles, BatchRefusals)
 {
     struct Case { const char* name; std::string text; int code; };
     const Case cases[] = {
@@ -37,7 +37,7 @@ TEST_F(Scratch, BatchRefusals)
     EXPECT_EQ(prepareBatch(dir_.string()).exitCode, kExitNotFound) << "a folder is not a configuration";
 }
 
-TEST_F(Scratch, BatchRecordsOfTheSixKinds)
+TEST_F(XferFiles, BatchRecordsOfTheSixKinds)
 {
     std::string mop = protectPassword("PW");
     std::string hote = kHote + "mop=" + mop + "\n";
@@ -83,7 +83,7 @@ TEST_F(Scratch, BatchRecordsOfTheSixKinds)
     }
 }
 
-TEST_F(Scratch, TransfersRefuseALibraryThatDoesNotLoadOrLacksAnExport)
+TEST_F(XferFiles, TransfersRefuseALibraryThatDoesNotLoadOrLacksAnExport)
 {
     // A library without our exports: the zlib of the system.
     std::string foreign;
@@ -111,7 +111,7 @@ TEST_F(Scratch, TransfersRefuseALibraryThatDoesNotLoadOrLacksAnExport)
     }
 }
 
-TEST_F(Scratch, LibraryFoundDepthFirst)
+TEST_F(XferFiles, LibraryFoundDepthFirst)
 {
     EXPECT_EQ(findLibrary(dir_.string()), "");
     fs::create_directories(dir_ / "a" / "b");

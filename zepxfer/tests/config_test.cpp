@@ -6,9 +6,9 @@
 #include "zepxfer/password.h"
 
 using namespace zepxfer;
-using xfertest::Scratch;
+using XferFiles = xfertest::XferScratch;
 
-TEST(Config, QuotedValuesComeBackWhole)
+TEST(XferConfig, QuotedValuesComeBackWhole)
 {
     const std::string texts[] = {
         "select * from t",
@@ -31,7 +31,7 @@ TEST(Config, QuotedValuesComeBackWhole)
     EXPECT_EQ(unquoteValue("select 'a' from t"), "select 'a' from t");
 }
 
-TEST(Config, ExtensionRules)
+TEST(XferConfig, ExtensionRules)
 {
     struct Case { const char* path; const char* ext; const char* result; };
     const Case cases[] = {
@@ -50,7 +50,7 @@ TEST(Config, ExtensionRules)
     EXPECT_EQ(directionOfPath("/x/a.txt"), std::nullopt);
 }
 
-TEST(Config, QuoiStates)
+TEST(XferConfig, QuoiStates)
 {
     struct Case { const char* text; QuoiState state; long value; };
     const Case cases[] = {
@@ -72,7 +72,7 @@ TEST(Config, QuoiStates)
     }
 }
 
-TEST(Config, ArgumentsAndCommandLine)
+TEST(XferConfig, ArgumentsAndCommandLine)
 {
     EXPECT_EQ(resolveConfigArgument("  job.dlc ", "/opt/zep"), "/opt/zep/job.dlc");
     EXPECT_EQ(resolveConfigArgument("\"/a b/my \"\"x\"\".dlc\" rest", "/opt/zep"), "/a b/my \"x\".dlc");
@@ -96,7 +96,7 @@ TEST(Config, ArgumentsAndCommandLine)
     }
 }
 
-TEST_F(Scratch, SavingKeepsTheOtherKeysAndRefusesWhatCannotBeReadBack)
+TEST_F(XferFiles, SavingKeepsTheOtherKeysAndRefusesWhatCannotBeReadBack)
 {
     std::string file = write("job.ulc", "; note\r\n[hote]\r\nadresse=old\r\nautre=garde\r\n[transfert]\r\nquoi=10\r\n"
                                         "typfic=\"TABH\"\r\nmbropt=\"ADD\"\r\n");
@@ -121,7 +121,7 @@ TEST_F(Scratch, SavingKeepsTheOtherKeysAndRefusesWhatCannotBeReadBack)
     EXPECT_EQ(saveConfig(path("no/such/folder/a.dlc"), {{"hote", "port", "1"}}), SaveResult::Failed);
 }
 
-TEST_F(Scratch, PasswordsSealedAndEarlierForm)
+TEST_F(XferFiles, PasswordsSealedAndEarlierForm)
 {
     std::string mop = protectPassword("Secret\xE9\"1");
     ASSERT_FALSE(mop.empty());

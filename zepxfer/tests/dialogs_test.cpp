@@ -23,7 +23,7 @@
 
 using namespace zepxfer;
 using xfertest::Message;
-using xfertest::UiTest;
+using xfertest::XferDialogs;
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,7 +41,7 @@ void validDbd(Tfdbd& f)
 
 } // namespace
 
-TEST_F(UiTest, DatabaseDownloadChecksInOrderWithFocus)
+TEST_F(XferDialogs, DatabaseDownloadChecksInOrderWithFocus)
 {
     struct Case {
         const char* what;
@@ -83,7 +83,7 @@ TEST_F(UiTest, DatabaseDownloadChecksInOrderWithFocus)
     }
 }
 
-TEST_F(UiTest, DatabaseDownloadRunsWithTrimmedFieldsAndShowsTheOutcome)
+TEST_F(XferDialogs, DatabaseDownloadRunsWithTrimmedFieldsAndShowsTheOutcome)
 {
     Tfdbd f;
     showActive(&f);
@@ -111,7 +111,7 @@ TEST_F(UiTest, DatabaseDownloadRunsWithTrimmedFieldsAndShowsTheOutcome)
     EXPECT_FALSE(f.isMinimized()) << "restored after the run";
 }
 
-TEST_F(UiTest, PortTakesDigitsOnlyAndEnterRuns)
+TEST_F(XferDialogs, PortTakesDigitsOnlyAndEnterRuns)
 {
     Tfdbd f;
     showActive(&f);
@@ -127,7 +127,7 @@ TEST_F(UiTest, PortTakesDigitsOnlyAndEnterRuns)
     EXPECT_EQ(last().text, "Hôte invalide");
 }
 
-TEST_F(UiTest, TheWindowShowsARunningTransfer)
+TEST_F(XferDialogs, TheWindowShowsARunningTransfer)
 {
     Tfdbd f;
     showActive(&f);
@@ -156,7 +156,7 @@ TEST_F(UiTest, TheWindowShowsARunningTransfer)
     EXPECT_EQ(last().text, "K");
 }
 
-TEST_F(UiTest, SaveWritesTheKindsExtensionAndKeepsOtherKeys)
+TEST_F(XferDialogs, SaveWritesTheKindsExtensionAndKeepsOtherKeys)
 {
     // Another kind's configuration already there: its keys stay.
     write("job.dlc", "[hote]\nadresse=old\n[transfert]\nquoi=30\nbib=\"QGPL\"\nsavf=\"S1\"\n");
@@ -196,7 +196,7 @@ TEST_F(UiTest, SaveWritesTheKindsExtensionAndKeepsOtherKeys)
     EXPECT_EQ(proposals.back().toStdString(), path("up.dlc"));
 }
 
-TEST_F(UiTest, ADialogPasswordIsReadBackByTheBatchMode)
+TEST_F(XferDialogs, ADialogPasswordIsReadBackByTheBatchMode)
 {
     Tfuifs f;
     fillConnection(f);
@@ -213,7 +213,7 @@ TEST_F(UiTest, ADialogPasswordIsReadBackByTheBatchMode)
     EXPECT_EQ(f.ficifs->text(), "/dir/x.txt");
 }
 
-TEST_F(UiTest, LoadRefusesOtherKindsAndFillsAllButThePassword)
+TEST_F(XferDialogs, LoadRefusesOtherKindsAndFillsAllButThePassword)
 {
     write("ifs.dlc", "[transfert]\nquoi=20\n");
     write("up.ulc", "[transfert]\nquoi=10\n");
@@ -255,7 +255,7 @@ TEST_F(UiTest, LoadRefusesOtherKindsAndFillsAllButThePassword)
     EXPECT_EQ(appState().currentConfig, path("db.dlc"));
 }
 
-TEST_F(UiTest, IfsSlashIsAddedOnDownloadRunAndUploadSaveOnly)
+TEST_F(XferDialogs, IfsSlashIsAddedOnDownloadRunAndUploadSaveOnly)
 {
     Tfdifs d;
     fillConnection(d);
@@ -294,7 +294,7 @@ TEST_F(UiTest, IfsSlashIsAddedOnDownloadRunAndUploadSaveOnly)
     EXPECT_EQ(last().text, "Fichier d'entrée invalide");
 }
 
-TEST_F(UiTest, SaveFileDialogsBuildTheHostPath)
+TEST_F(XferDialogs, SaveFileDialogsBuildTheHostPath)
 {
     Tfdsavf d;
     fillConnection(d);
@@ -327,7 +327,7 @@ TEST_F(UiTest, SaveFileDialogsBuildTheHostPath)
     EXPECT_EQ(doc.value("transfert", "bib"), "L");
 }
 
-TEST_F(UiTest, TableUploadDefaultsChecksAndPadding)
+TEST_F(XferDialogs, TableUploadDefaultsChecksAndPadding)
 {
     Tfubd f;
     showActive(&f);
@@ -381,7 +381,7 @@ TEST_F(UiTest, TableUploadDefaultsChecksAndPadding)
                                                   + "\r\nn'est pas une configuration UpLoad Base de données."));
 }
 
-TEST_F(UiTest, ChoiceDialogs)
+TEST_F(XferDialogs, ChoiceDialogs)
 {
     Tfchoix1 c1;
     EXPECT_EQ(c1.windowTitle(), " DownLoad / UpLoad");
@@ -394,7 +394,7 @@ TEST_F(UiTest, ChoiceDialogs)
     EXPECT_EQ(cd.exec(), 0);
 }
 
-TEST_F(UiTest, CommandLineConfigurationOpensItsDialog)
+TEST_F(XferDialogs, CommandLineConfigurationOpensItsDialog)
 {
     write("job.ulc", "[hote]\nadresse=h\n[transfert]\nquoi=30\nbib=\"B\"\nsavf=\"S\"\nnficout=\"/tmp/x\"\n");
     auto form = openConfiguration(" job.ulc ");

@@ -13,7 +13,7 @@ namespace xfertest {
 
 namespace fs = std::filesystem;
 
-class Scratch : public ::testing::Test {
+class XferScratch : public ::testing::Test {
 protected:
     void SetUp() override
     {

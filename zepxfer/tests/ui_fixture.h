@@ -33,11 +33,11 @@ struct Message {
     QString text;
 };
 
-class UiTest : public Scratch {
+class XferDialogs : public XferScratch {
 protected:
     void SetUp() override
     {
-        Scratch::SetUp();
+        XferScratch::SetUp();
         app();
         zepxfer::appState() = zepxfer::AppState{dir_.string(), path("libzeplink.so"), ""};
         auto& h = zepxfer::uiHooks();
@@ -65,7 +65,7 @@ protected:
     void TearDown() override
     {
         zepxfer::resetUiHooks();
-        Scratch::TearDown();
+        XferScratch::TearDown();
     }
 
     // Shows the form and makes it the active window, so focus can be checked.
