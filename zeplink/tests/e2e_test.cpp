@@ -1,0 +1,246 @@
+// The library through its C boundary against the demo host over 127.0.0.1:
+// real login, real SQLite data, real files.
+
+#include "zeplink/zeplink.h"
+
+#include "demohost/server.h"
+
+#include "peer.h"
+
+#include <gtest/gtest.h>
+#include <unzip.h>
+
+#include <chrono>
+#include <cstring>
+
+using namespace zeplinktest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUser = "DEMO";
+constexpr const char* kPassword = "s3cret";
+
+class DemoHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("LC_ALL", "C", 1);
+        ASSERT_TRUE(demohost::addUser(data.path.string(), kUser, kPassword));
+        demohost::Options o;
+        o.dataFolder = data.path.string();
+        server = std::make_unique<demohost::Server>(o);
+        std::string why;
+        ASSERT_TRUE(server->start(&why)) << why;
+        port = std::to_string(server->port());
+        zreptmp(pc.path.c_str());
+    }
+    void TearDown() override { server->stop(); }
+
+    int open()
+    {
+        std::vector<char> err(32767, 0);
+        unsigned char flag = 255;
+        int sock = zinicom("127.0.0.1", port.c_str(), kUser, kPassword, &flag, err.data());
+        EXPECT_GE(sock, 0) << err.data();
+        EXPECT_EQ(flag, 1) << "the demo host scrambles";
+        return sock;
+    }
+    // One extraction; returns the closing message.
+    std::string extract(const std::string& sql, const std::string& params)
+    {
+        int sock = open();
+        zquoi(sock, 10);
+        zenvoi(sock, sql.c_str());
+        zenvoi(sock, params.c_str());
+        zsql(sock);
+        return closing(sock);
+    }
+    std::string closing(int sock)
+    {
+        std::vector<char> text(32768, 0);
+        int n = zrecoi(sock, text.data());
+        ::close(sock);
+        return n >= 0 ? std::string(text.data()) : "<perdu>";
+    }
+
+    TempFolder data{"host"};
+    TempFolder pc{"pc"};
+    std::unique_ptr<demohost::Server> server;
+    std::string port;
+};
+
+const char* const kSql = "SELECT ID, NAME, BALANCE, CITY FROM customers WHERE ID IN (2, 3, 9) ORDER BY ID";
+
+} // namespace
+
+TEST_F(DemoHost, ExtractionInEveryTextType)
+{
+    struct Case {
+        char type;
+        std::string expected;
+    } cases[] = {
+        {'1', "\"ID\",\"NAME\",\"BALANCE\",\"CITY\"\r\n"
+              "\"2\",\"Boulangerie Lef\xE8vre\",\"-230.40\",\"Lyon\"\r\n"
+              "\"3\",\"Soci\xE9t\xE9 G\xE9n\xE9rale d'\xC9quipement\",\"0.00\",\"Marseille\"\r\n"
+              // the host code page has no Œ: it sends "?"
+              "\"9\",\"Imprimerie ?uvre\",\"-1.99\",\"Lille\"\r\n"},
+        {'3', "ID\tNAME\tBALANCE\tCITY\r\n"
+              "2\tBoulangerie Lef\xE8vre\t-230.40\tLyon\r\n"
+              "3\tSoci\xE9t\xE9 G\xE9n\xE9rale d'\xC9quipement\t0.00\tMarseille\r\n"
+              "9\tImprimerie ?uvre\t-1.99\tLille\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::string out = pc / (std::string("clients") + c.type + ".txt");
+        std::string end = extract(kSql, std::string{c.type, 'N', 'O'} + out);
+        EXPECT_NE(end.find("3 ligne"), std::string::npos) << end;
+        EXPECT_TRUE(readFile(out) == c.expected) << "type " << c.type << ":\n" << readFile(out);
+    }
+
+    // Fixed widths: ID as 10 characters, BALANCE (11 digits, 2 decimals) as 13.
+    std::string out2 = pc / "fixe.txt";
+    extract("SELECT ID, BALANCE FROM customers WHERE ID IN (9, 17) ORDER BY ID", "2NO" + out2);
+    EXPECT_EQ(readFile(out2), "         9        -1.99\r\n"
+                              "        17         0.01\r\n");
+    std::string out4 = pc / "direct.dat";
+    extract("SELECT ID, BALANCE FROM customers WHERE ID IN (9, 17) ORDER BY ID", "4NO" + out4);
+    EXPECT_EQ(readFile(out4), "         9        -1.99        17         0.01");
+    EXPECT_FALSE(fs::exists(pc / ("tmp" + std::to_string(::gettid()))));
+}
+
+TEST_F(DemoHost, ZonedSmallintAndZipResult)
+{
+    std::string out = pc / "commandes.csv";
+    std::string end = extract("SELECT ID, QTY, LINES, AMOUNT FROM orders WHERE ID IN (1004, 1006) ORDER BY ID",
+                              "1OO" + out);
+    EXPECT_NE(end.find("2 ligne"), std::string::npos) << end;
+    EXPECT_FALSE(fs::exists(out));
+    unzFile z = unzOpen64((pc / "commandes.zip").c_str());
+    ASSERT_NE(z, nullptr);
+    char name[64];
+    unz_file_info64 info;
+    ASSERT_EQ(unzGetCurrentFileInfo64(z, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+    EXPECT_STREQ(name, "commandes.csv");
+    std::string content(info.uncompressed_size, '\0');
+    unzOpenCurrentFile(z);
+    unzReadCurrentFile(z, content.data(), unsigned(content.size()));
+    unzCloseCurrentFile(z);
+    EXPECT_EQ(unzGoToNextFile(z), UNZ_END_OF_LIST_OF_FILE);
+    unzClose(z);
+    EXPECT_EQ(content, "\"ID\",\"QTY\",\"LINES\",\"AMOUNT\"\r\n"
+                       "\"1004\",\"1\",\"1\",\"-45.00\"\r\n"
+                       "\"1006\",\"99999\",\"7\",\"999.99\"\r\n");
+}
+
+TEST_F(DemoHost, RefusedQueryIsAOneBytePreparation)
+{
+    std::string out = pc / "rien.csv";
+    std::string end = extract("SELECT NOPE FROM nowhere", "1NO" + out);
+    EXPECT_FALSE(end.empty());
+    EXPECT_NE(end, "<perdu>");
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(pc / ("tmp" + std::to_string(::gettid()))));
+}
+
+TEST_F(DemoHost, LostConnectionInTheMiddleOfRows)
+{
+    std::string out = pc / "gros.txt";
+    std::thread stopper([&] {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::error_code ec;
+        while (std::chrono::steady_clock::now() < until && !(fs::exists(out, ec) && fs::file_size(out, ec) > 200000))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        server->stop();
+    });
+    std::string end = extract("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000000) "
+                              "SELECT x, 'ligne' FROM n",
+                              "3NN" + out);
+    stopper.join();
+    EXPECT_EQ(end, "<perdu>") << "no closing message after a lost connection";
+    std::string partial = readFile(out);
+    EXPECT_GT(partial.size(), 200000u);
+    EXPECT_LT(partial.size(), 3000000u * 8);
+    EXPECT_EQ(partial.substr(partial.size() - 2), "\r\n") << "rows are written whole";
+}
+
+TEST_F(DemoHost, DownloadWithAndWithoutTranslationAfterAnUploadOfOneFullBlock)
+{
+    // 32,767 bytes: one full block, then one empty block.
+    std::string text;
+    while (text.size() < 32767)
+        text += "Ligne \xE9t\xE9 " + std::to_string(text.size()) + "\r\n";
+    text.resize(32767);
+    writeFile(pc / "envoi.txt", text);
+
+    int sock = open();
+    zquoi(sock, 50);
+    zenvoi(sock, "/docs/envoi.txt");
+    zficas(sock, (pc / "envoi.txt").c_str(), 'O');
+    std::string end = closing(sock);
+    EXPECT_NE(end.find("32767 octets"), std::string::npos) << end;
+    ASSERT_EQ(fs::file_size(data.path / "ifs/docs/envoi.txt"), 32767u);
+    const std::string hostBytes = readFile(data.path / "ifs/docs/envoi.txt");
+    EXPECT_TRUE(hostBytes != text) << "stored in EBCDIC";
+
+    struct Case {
+        char translate;
+        const std::string& expected;
+    } cases[] = {{'O', text}, {'N', hostBytes}};
+    for (const auto& c : cases) {
+        std::string out = pc / (std::string("retour") + c.translate + ".txt");
+        sock = open();
+        zquoi(sock, 20);
+        zenvoi(sock, "/docs/envoi.txt");
+        zenvoi(sock, (std::string{'N', c.translate} + out).c_str());
+        zficpc(sock);
+        end = closing(sock);
+        EXPECT_NE(end.find("32767 octets"), std::string::npos) << end;
+        EXPECT_TRUE(readFile(out) == c.expected) << "translation " << c.translate;
+    }
+}
+
+TEST_F(DemoHost, TableUploadAcrossBlocksThenReadBack)
+{
+    std::string lines;
+    for (int i = 1; i <= 5000; ++i)
+        lines += std::to_string(i) + "\tClient n\xB0 " + std::to_string(i) + "\r\n";
+    ASSERT_GT(lines.size(), 2u * 32767);
+    writeFile(pc / "clients.txt", lines);
+
+    int sock = open();
+    zquoi(sock, 40);
+    zenvoi(sock, "DEMO      CLIENTS   CLIENTS   0");
+    zusql(sock, (pc / "clients.txt").c_str());
+    std::string end = closing(sock);
+    EXPECT_NE(end.find("5000 ligne"), std::string::npos) << end;
+
+    std::string out = pc / "relu.txt";
+    extract("SELECT COUNT(*), MIN(C2), MAX(CAST(C1 AS INTEGER)) FROM DEMO_CLIENTS_CLIENTS", "3NN" + out);
+    EXPECT_EQ(readFile(out), "5000\tClient n\xB0 1\t5000\r\n");
+}
+
+TEST_F(DemoHost, TableUploadStoppedByAOneByteAnswer)
+{
+    std::string lines = "1\tun\n2\tdeux\n3\ttrois\tde trop\n4\tquatre\n";
+    writeFile(pc / "faux.txt", lines);
+    int sock = open();
+    zquoi(sock, 40);
+    zenvoi(sock, "DEMO      FAUX      FAUX      0");
+    zusql(sock, (pc / "faux.txt").c_str());
+    std::string end = closing(sock);
+    EXPECT_NE(end.find("annul"), std::string::npos) << end;
+}
+
+TEST_F(DemoHost, RefusedLoginAndUnknownHost)
+{
+    std::vector<char> err(32767, 0);
+    unsigned char flag = 255;
+    EXPECT_EQ(zinicom("127.0.0.1", port.c_str(), kUser, "wrong", &flag, err.data()), -1);
+    EXPECT_GT(std::strlen(err.data()), 0u);
+    EXPECT_NE(std::string(err.data()).substr(0, 2), "OK");
+    EXPECT_EQ(flag, 255);
+
+    std::fill(err.begin(), err.end(), 0);
+    EXPECT_EQ(zinicom("host.invalid", port.c_str(), kUser, kPassword, &flag, err.data()), -1);
+    EXPECT_EQ(std::string(err.data()), "Impossible de se connecter \xE0 host.invalid sur le port " + port);
+}
