@@ -12,7 +12,6 @@ namespace zep::core {
 
 namespace {
 constexpr std::size_t kRecordCapacity = hostlink::kMessageCapacity;
-constexpr uint8_t kInboundType = 0x00;
 constexpr int kFunctionKeys = 24;
 constexpr int kErrorCodeDigits = 4;
 

@@ -1,5 +1,7 @@
 // What the operator's keys and clicks do to the model.
 
+#include <algorithm>
+
 #include "zep/core/terminal.h"
 
 namespace zep::core {
@@ -242,7 +244,7 @@ void Terminal::moveCursor(Move m)
     auto up = [&](Cell p) { return p.row <= st.firstRow ? Cell{st.lastRow, p.col} : Cell{p.row - 1, p.col}; };
     auto down = [&](Cell p) { return p.row >= st.lastRow ? Cell{st.firstRow, p.col} : Cell{p.row + 1, p.col}; };
     auto blank = [&](Cell p) { return pcAt(p) == kPcBlank; };
-    int area = (st.lastRow - st.firstRow + 1) * (st.lastCol - st.firstCol + 1);
+    int area = std::max(0, st.lastRow - st.firstRow + 1) * std::max(0, st.lastCol - st.firstCol + 1);
 
     switch (m) {
     case Move::Left: c = left(c); break;
