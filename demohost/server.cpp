@@ -1,23 +1,325 @@
 #include "demohost/server.h"
 
+#include "demohost/application.h"
+#include "demohost/codec.h"
+#include "demohost/database.h"
+#include "demohost/extraction.h"
+#include "demohost/handshake.h"
+#include "demohost/peer.h"
+#include "demohost/terminal.h"
+#include "demohost/trace.h"
+#include "demohost/transfer.h"
+#include "demohost/users.h"
+#include "hostlink/frames.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+
 namespace demohost {
+
+namespace {
+// Library operation codes.
+constexpr uint16_t OP_SQL = 10;
+constexpr uint16_t OP_DOWNLOAD = 20;
+constexpr uint16_t OP_TABLE_UPLOAD = 40;
+constexpr uint16_t OP_UPLOAD = 50;
+// Handshake and library operations must progress; a session at its screen may idle.
+constexpr int kLoginTimeout = 120;
+constexpr std::size_t kDeviceWidth = 10;
+constexpr std::size_t kSessionIdWidth = 26;
+constexpr std::size_t kTitleWidth = 20;
+constexpr const char* kTitle = "Zep DEMOHOST";
+constexpr const char* kBadLogin = "Utilisateur ou mot de passe incorrect.";
+
+std::string padRight(std::string s, std::size_t n)
+{
+    s.resize(n, ' ');
+    return s;
+}
+} // namespace
 
 struct Server::Impl {
     Options opt;
+    std::optional<HostCodec> codec;
+    std::unique_ptr<Trace> trace;
+    std::string dbPath;
+    int listenSock = -1;
     int port = 0;
+    std::atomic<bool> stopping{false};
+    std::thread acceptThread;
+
+    struct Conn {
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+    std::mutex mutex;
+    std::list<Conn> conns;
+    std::set<int> socks;
+    std::set<std::string> devices;
+    int nextId = 1;
+    int nextDevice = 1;
+
+    mutable std::mutex recordsMutex;
+    std::vector<std::vector<uint8_t>> records;
+
+    void acceptLoop();
+    void serve(int sock, int id);
+    void serveLibrary(Peer& peer);
+    void serveTerminal(Peer& peer, const LoginResult& login);
+    std::string claimDevice(const std::string& asked, std::string& error);
+    void releaseDevice(const std::string& name);
 };
 
 Server::Server(Options o) : impl_(std::make_unique<Impl>()) { impl_->opt = std::move(o); }
+
 Server::~Server() { stop(); }
+
 bool Server::start(std::string* error)
 {
-    if (error)
-        *error = "pas encore disponible";
-    return false;
+    Impl& d = *impl_;
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (d.listenSock >= 0)
+        return fail("Serveur déjà démarré");
+    if (d.opt.dataFolder.empty())
+        return fail("Dossier de données non précisé");
+    std::error_code ec;
+    for (const char* sub : {"", "ifs", "qsys.lib"})
+        fs::create_directories(fs::path(d.opt.dataFolder) / sub, ec);
+    if (!fs::is_directory(d.opt.dataFolder))
+        return fail("Dossier de données impossible à créer : " + d.opt.dataFolder);
+    if (d.opt.userFile.empty())
+        d.opt.userFile = d.opt.dataFolder + "/users";
+    std::string why;
+    d.codec = HostCodec::make(d.opt.ccsid, &why);
+    if (!d.codec)
+        return fail(why);
+    d.dbPath = databasePath(d.opt.dataFolder);
+    if (!seedDatabase(d.dbPath, &why))
+        return fail("Base de démonstration : " + why);
+    d.trace = std::make_unique<Trace>(d.opt.tracePath);
+
+    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return fail(std::string("socket : ") + std::strerror(errno));
+    int one = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(d.opt.port));
+    if (d.opt.port < 0 || d.opt.port > 65535 || ::inet_pton(AF_INET, d.opt.bind.c_str(), &addr.sin_addr) != 1) {
+        ::close(s);
+        return fail("Adresse d'écoute incorrecte : " + d.opt.bind + ":" + std::to_string(d.opt.port));
+    }
+    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, 64) != 0) {
+        std::string e = std::strerror(errno);
+        ::close(s);
+        return fail("Écoute impossible sur " + d.opt.bind + ":" + std::to_string(d.opt.port) + " : " + e);
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    d.port = ntohs(addr.sin_port);
+    d.listenSock = s;
+    d.stopping = false;
+    d.trace->note(0, "écoute sur " + d.opt.bind + ":" + std::to_string(d.port));
+    d.acceptThread = std::thread([&d] { d.acceptLoop(); });
+    return true;
 }
+
 int Server::port() const { return impl_->port; }
-void Server::stop() {}
-std::vector<std::vector<uint8_t>> Server::inboundRecords() const { return {}; }
-bool addUser(const std::string&, const std::string&, const std::string&) { return false; }
+
+void Server::stop()
+{
+    Impl& d = *impl_;
+    if (d.listenSock < 0)
+        return;
+    d.stopping = true;
+    ::shutdown(d.listenSock, SHUT_RDWR);
+    if (d.acceptThread.joinable())
+        d.acceptThread.join();
+    ::close(d.listenSock);
+    d.listenSock = -1;
+    {
+        std::lock_guard lock(d.mutex);
+        for (int s : d.socks)
+            ::shutdown(s, SHUT_RDWR);
+    }
+    for (auto& c : d.conns)
+        if (c.thread.joinable())
+            c.thread.join();
+    d.conns.clear();
+}
+
+std::vector<std::vector<uint8_t>> Server::inboundRecords() const
+{
+    std::lock_guard lock(impl_->recordsMutex);
+    return impl_->records;
+}
+
+void Server::Impl::acceptLoop()
+{
+    while (!stopping) {
+        int s = ::accept4(listenSock, nullptr, nullptr, SOCK_CLOEXEC);
+        if (s < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (stopping)
+                return;
+            // Out of descriptors and the like: wait a little rather than spin.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        std::lock_guard lock(mutex);
+        for (auto it = conns.begin(); it != conns.end();) {
+            if (it->done) {
+                it->thread.join();
+                it = conns.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (stopping) {
+            ::close(s);
+            return;
+        }
+        int id = nextId++;
+        socks.insert(s);
+        conns.emplace_back();
+        Conn& c = conns.back();
+        c.thread = std::thread([this, s, id, &c] {
+            serve(s, id);
+            {
+                std::lock_guard l(mutex);
+                socks.erase(s);
+            }
+            ::shutdown(s, SHUT_RDWR);
+            ::close(s);
+            c.done = true;
+        });
+    }
+}
+
+void Server::Impl::serve(int sock, int id)
+{
+    Peer peer(sock, id, *trace, *codec);
+    peer.setTimeout(kLoginTimeout);
+    peer.note("connexion");
+    LoginResult login = handshake(peer, HandshakeSettings{opt.scramble});
+    if (!login.ok) {
+        peer.note("ouverture de session abandonnée");
+        return;
+    }
+    peer.note(std::string("dialecte ") + (login.dialect == Dialect::Terminal ? "terminal" : "bibliothèque")
+              + ", utilisateur " + normaliseUser(login.user));
+    UserFile users(opt.userFile);
+    bool ok = validUserName(normaliseUser(login.user)) && users.check(login.user, login.password);
+    login.password.assign(login.password.size(), '\0');
+    if (!ok) {
+        peer.note("mot de passe ou utilisateur refusé");
+        peer.sendText(kBadLogin, "réponse de connexion");
+        return;
+    }
+    if (login.dialect == Dialect::Library)
+        serveLibrary(peer);
+    else
+        serveTerminal(peer, login);
+}
+
+void Server::Impl::serveLibrary(Peer& peer)
+{
+    if (!peer.sendText("OK", "réponse de connexion"))
+        return;
+    std::vector<uint8_t> op;
+    // The operation code is never scrambled.
+    if (peer.receiveScrambled(op, "code d'opération", false) != Rx::Ok)
+        return;
+    if (op.size() != 2) {
+        peer.fault("code d'opération de " + std::to_string(op.size()) + " octets au lieu de 2 (en clair)");
+        peer.sendText("Code d'opération incorrect", "message de fin");
+        return;
+    }
+    switch (hostlink::getBE16(op.data())) {
+    case OP_SQL: serveExtraction(peer, dbPath); break;
+    case OP_DOWNLOAD: serveDownload(peer, opt.dataFolder); break;
+    case OP_TABLE_UPLOAD: serveTableUpload(peer, dbPath); break;
+    case OP_UPLOAD: serveUpload(peer, opt.dataFolder); break;
+    default:
+        peer.fault("code d'opération " + std::to_string(hostlink::getBE16(op.data())) + " inconnu");
+        peer.sendText("Opération " + std::to_string(hostlink::getBE16(op.data())) + " inconnue", "message de fin");
+    }
+}
+
+std::string Server::Impl::claimDevice(const std::string& asked, std::string& error)
+{
+    std::string name = normaliseUser(asked);
+    std::lock_guard lock(mutex);
+    if (name.empty()) {
+        char buf[16];
+        do
+            std::snprintf(buf, sizeof buf, "QPADEV%04d", nextDevice++ % 10000);
+        while (devices.count(buf));
+        name = buf;
+    } else if (!validUserName(name)) {
+        error = "Nom d'écran incorrect : " + name;
+        return {};
+    } else if (devices.count(name)) {
+        error = "L'écran " + name + " est déjà utilisé.";
+        return {};
+    }
+    devices.insert(name);
+    return name;
+}
+
+void Server::Impl::releaseDevice(const std::string& name)
+{
+    std::lock_guard lock(mutex);
+    devices.erase(name);
+}
+
+void Server::Impl::serveTerminal(Peer& peer, const LoginResult& login)
+{
+    std::string error;
+    std::string device = claimDevice(login.displayName, error);
+    if (device.empty()) {
+        peer.sendText(error, "réponse de connexion");
+        return;
+    }
+    // No command channel: the session identifier stays blank.
+    std::string answer = "OK" + padRight(device, kDeviceWidth) + std::string(kSessionIdWidth, ' ')
+        + padRight(kTitle, kTitleWidth);
+    if (peer.sendText(answer, "réponse de connexion")) {
+        peer.setTimeout(0);
+        Application app(*codec, dbPath, UserFile(opt.userFile), device);
+        runTerminal(peer, app, [this](const std::vector<uint8_t>& rec) {
+            std::lock_guard lock(recordsMutex);
+            records.push_back(rec);
+        });
+    }
+    releaseDevice(device);
+}
+
+bool addUser(const std::string& dataFolder, const std::string& user, const std::string& password)
+{
+    std::error_code ec;
+    fs::create_directories(dataFolder, ec);
+    return UserFile(dataFolder + "/users").add(user, password);
+}
 
 } // namespace demohost

@@ -1,0 +1,84 @@
+#pragma once
+// The scripted 5250 application of a terminal session: sign-on, main menu,
+// customer list, customer entry form, pop-up choice window, a 27 x 132 screen
+// and the Attn / System Request menu around SAVE and RESTORE SCREEN.
+
+#include "demohost/codec.h"
+#include "demohost/inbound.h"
+#include "demohost/stream5250.h"
+#include "demohost/users.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace demohost {
+
+// Message types of the terminal session.
+constexpr uint8_t MSG_SCREEN = 0x00;
+constexpr uint8_t MSG_KEEPALIVE = 0x02;
+constexpr uint8_t MSG_WAITING = 0x03;
+constexpr uint8_t MSG_STATUS = 0x05;
+constexpr uint8_t MSG_UNLOCK = 0xFF;
+constexpr uint8_t WAITING_ON = 3;
+constexpr uint8_t WAITING_OFF = 5;
+
+struct OutMessage {
+    uint8_t type = MSG_SCREEN;
+    std::optional<std::vector<uint8_t>> frame; // the frame after the type byte, when the type has one
+};
+
+class Application {
+public:
+    Application(const HostCodec& codec, std::string dbPath, UserFile users, std::string device);
+
+    std::vector<OutMessage> start();
+    std::vector<OutMessage> onRecord(const std::vector<uint8_t>& rec);
+    bool finished() const { return finished_; }
+    // What was wrong with the last record, empty when it was accepted.
+    const std::string& problem() const { return problem_; }
+    // The pending screen holds a password field: records are traced masked.
+    bool secretScreen() const { return page_ == Page::SignOn; }
+
+    enum class Page { SignOn, Menu, List, Form, Popup, Wide, SystemMenu };
+    Page page() const { return page_; }
+
+private:
+    std::vector<OutMessage> show(Page page, const std::string& note = {});
+    std::vector<OutMessage> error(int code);
+    std::vector<OutMessage> onAid(const Inbound& in);
+    std::vector<OutMessage> onImage(const std::vector<uint8_t>& rec);
+    std::vector<OutMessage> signOn(const Inbound& in);
+    std::vector<OutMessage> menu(const Inbound& in);
+    std::vector<OutMessage> list(const Inbound& in);
+    std::vector<OutMessage> form(const Inbound& in);
+    std::vector<OutMessage> popup(const Inbound& in);
+    std::vector<OutMessage> wide(const Inbound& in);
+    std::vector<OutMessage> systemMenu(const Inbound& in);
+    std::vector<OutMessage> option(int number);
+
+    ds::Screen build(Page page, const std::string& note);
+    std::string field(const Inbound& in, int id) const;
+    int customerCount() const;
+
+    const HostCodec& codec_;
+    std::string dbPath_;
+    UserFile users_;
+    std::string device_;
+    Page page_ = Page::SignOn;
+    ds::Screen screen_;
+    int errorCode_ = 0;
+    int listPage_ = 0;
+    bool finished_ = false;
+    std::string problem_;
+    std::string user_;
+    // Attn / System Request
+    bool awaitingImage_ = false;
+    bool attn_ = false;
+    std::vector<uint8_t> savedImage_;
+    Page savedPage_ = Page::Menu;
+    ds::Screen savedScreen_;
+    std::string lastComment_;
+};
+
+} // namespace demohost

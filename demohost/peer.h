@@ -1,0 +1,67 @@
+#pragma once
+// One client connection as the server sees it: frames checked on the way in
+// (length, scramble header), traced both ways, text through the host codec.
+
+#include "demohost/codec.h"
+#include "demohost/trace.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace demohost {
+
+// Largest frame body a client may send (its message buffer).
+constexpr std::size_t kMaxFrame = 0x7FFF;
+
+enum class Rx {
+    Ok,
+    Closed, // peer closed or the socket failed
+    Bad,    // a malformed frame: the connection cannot be trusted any more
+};
+
+class Peer {
+public:
+    Peer(int sock, int id, Trace& trace, const HostCodec& codec) : sock_(sock), id_(id), trace_(trace), codec_(codec) {}
+
+    int id() const { return id_; }
+    int sock() const { return sock_; }
+    Trace& trace() { return trace_; }
+    const HostCodec& codec() const { return codec_; }
+
+    uint8_t brouillage = 0;
+
+    // One frame, scrambled as the connection's flag says (or as forced).
+    Rx receive(std::vector<uint8_t>& body, const char* what, std::size_t capacity = kMaxFrame);
+    // A secret frame (a password) is traced by its length only.
+    Rx receiveScrambled(std::vector<uint8_t>& body, const char* what, bool scrambled,
+                        std::size_t capacity = kMaxFrame, bool secret = false);
+    // Reads exactly n raw bytes (no framing). False when the connection ended.
+    bool readRaw(uint8_t* p, std::size_t n);
+
+    bool send(const uint8_t* data, std::size_t n, const char* what);
+    bool sendClear(const uint8_t* data, std::size_t n, const char* what);
+    bool sendByte(uint8_t b, const char* what) { return send(&b, 1, what); }
+    bool sendText(std::string_view utf8, const char* what);
+
+    std::string text(const std::vector<uint8_t>& body) const { return codec_.toUtf8(body); }
+    void fault(const std::string& text) { trace_.fault(id_, text); }
+    void note(const std::string& text) { trace_.note(id_, text); }
+
+    // Receive time-out for the next reads; 0 waits without limit.
+    void setTimeout(int seconds);
+
+    // Validity of a scramble header as a sender draws it.
+    static bool validHeader(const uint8_t h[4]);
+    // Descrambles a body already read under header h.
+    static void unscramble(std::vector<uint8_t>& body, const uint8_t h[4]);
+
+private:
+    bool sendFrame(const uint8_t* data, std::size_t n, bool scrambled, const char* what);
+    int sock_;
+    int id_;
+    Trace& trace_;
+    const HostCodec& codec_;
+};
+
+} // namespace demohost

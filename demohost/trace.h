@@ -1,0 +1,32 @@
+#pragma once
+// The server's trace: every frame in and out and every fault found in what a
+// client sent, one file shared by all connections.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace demohost {
+
+class Trace {
+public:
+    // An empty path traces nothing; faults then go to standard error.
+    explicit Trace(const std::string& path);
+    bool enabled() const { return file_ != nullptr; }
+    void frame(int conn, bool inbound, const uint8_t* data, std::size_t n, bool scrambled, const char* what);
+    void note(int conn, const std::string& text);
+    // A fault in what the client sent.
+    void fault(int conn, const std::string& text);
+
+private:
+    void line(const std::string& text);
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file_;
+    std::mutex mutex_;
+};
+
+} // namespace demohost
