@@ -3,6 +3,7 @@
 #include "hostlink/frames.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zeplink {
 
@@ -209,11 +210,15 @@ void RowFormatter::appendValue(const char* text, std::size_t n)
         --e;
     if (type_ == kOutCsv) {
         line_.push_back(kQuote);
-        for (std::size_t i = b; i < e; ++i) {
-            if (text[i] == kQuote)
-                line_.push_back(kQuote);
-            line_.push_back(text[i]);
+        // Copy runs between quotes at once; each quote is doubled.
+        const char* p = text + b;
+        const char* end = text + e;
+        while (const char* q = static_cast<const char*>(std::memchr(p, kQuote, std::size_t(end - p)))) {
+            line_.append(p, std::size_t(q - p) + 1);
+            line_.push_back(kQuote);
+            p = q + 1;
         }
+        line_.append(p, std::size_t(end - p));
         line_.push_back(kQuote);
         line_.push_back(',');
     } else {

@@ -31,7 +31,7 @@ public:
     explicit FileSink(FILE* f) : f_(f) {}
     void row(const char* text, std::size_t n) override
     {
-        if (f_ && n > 0 && std::fwrite(text, 1, n, f_) != n)
+        if (f_ && n > 0 && ::fwrite_unlocked(text, 1, n, f_) != n)
             failed_ = true;
     }
     bool failed() const { return failed_; }

@@ -1,0 +1,238 @@
+// zsql on 10,000 and 1,000,000 rows of mixed columns from a peer that only
+// replays prepared frames, against a raw receiver of the same frames.
+// Throughput is the frame bytes a second; peak_rss_kb is the process's peak.
+
+#include "zeplink/extraction.h"
+
+#include "../tests/blocks.h"
+
+#include "common/paths.h"
+#include "hostlink/scramble.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace zeplinktest;
+
+namespace {
+
+constexpr std::size_t kRowsPerBlock = 360;
+
+// Mixed columns: binary, fixed and varying text, packed, zoned, date as text.
+Bytes description()
+{
+    using namespace zeplink;
+    return descriptionBlock({{kTypeBinary, 4, 0, 0, "ID"},
+                             {kTypeChar, 30, 0, 0, "NAME"},
+                             {kTypeVarchar, 32, 0, 0, "CITY"},
+                             {kTypePacked, 6, 11, 2, "BALANCE"},
+                             {kTypeZoned, 5, 5, 0, "QTY"},
+                             {kTypeBinary, 2, 0, 0, "LINES"},
+                             {kTypeChar, 10, 0, 0, "CREATED"}});
+}
+
+Bytes row(uint32_t i)
+{
+    Bytes r(4);
+    hostlink::putBE32(r.data(), i);
+    std::string name = "Client " + std::to_string(i) + " \"SA\"";
+    name.resize(30, ' ');
+    Bytes city = concat({{0x00, 0x05}, toHost("Paris")});
+    city.resize(32, 0x40);
+    Bytes balance{0x00, 0x00, 0x01, 0x23, 0x45, uint8_t(i % 2 ? 0x6D : 0x6C)};
+    Bytes qty{0xF0, 0xF0, 0xF1, 0xF2, uint8_t(i % 3 ? 0xF3 : 0xD3)};
+    Bytes lines{0x00, uint8_t(i)};
+    return concat({r, toHost(name), city, balance, qty, lines, toHost("2024-01-05")});
+}
+
+// One frame on the wire: length, scramble header when asked, body.
+Bytes frame(Bytes body, bool scrambled)
+{
+    Bytes f(4);
+    hostlink::putBE32(f.data(), uint32_t(body.size()));
+    if (scrambled) {
+        hostlink::ScrambleParams p{37, 11, 7, 2};
+        hostlink::brouilleWith(body.data(), body.size(), p);
+        f.insert(f.end(), {p.p0, p.p1, p.period, p.mode});
+    }
+    f.insert(f.end(), body.begin(), body.end());
+    return f;
+}
+
+struct Script {
+    Bytes prep, descBlock, fullBlock, lastBlock, end;
+    std::size_t fullBlocks = 0;
+    std::size_t wireBytes = 0;
+};
+
+Script script(std::size_t rows, bool scrambled, const std::string& output)
+{
+    Script s;
+    s.prep = frame(toHost("1ON" + output), scrambled);
+    Bytes ann(2);
+    hostlink::putBE16(ann.data(), 1);
+    Bytes annFrame = frame(ann, scrambled);
+    s.descBlock = concat({annFrame, frame(description(), scrambled)});
+    std::vector<Bytes> block;
+    for (std::size_t i = 0; i < kRowsPerBlock; ++i)
+        block.push_back(row(uint32_t(i)));
+    s.fullBlock = concat({annFrame, frame(rowBlock(block), scrambled)});
+    s.fullBlocks = rows / kRowsPerBlock;
+    block.resize(rows % kRowsPerBlock);
+    if (!block.empty())
+        s.lastBlock = concat({annFrame, frame(rowBlock(block), scrambled)});
+    s.end = frame({0, 0}, scrambled);
+    s.wireBytes = s.prep.size() + s.descBlock.size() + s.fullBlock.size() * s.fullBlocks + s.lastBlock.size() +
+                  s.end.size();
+    return s;
+}
+
+void sendAll(int fd, const Bytes& b)
+{
+    std::size_t done = 0;
+    while (done < b.size()) {
+        ssize_t n = ::send(fd, b.data() + done, b.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        done += std::size_t(n);
+    }
+}
+
+void replay(int fd, const Script& s, bool scrambled)
+{
+    hostlink::MessageBuffer buf;
+    sendAll(fd, s.prep);
+    hostlink::rcvtrame(fd, buf.data(), hostlink::kMessageCapacity, scrambled);
+    sendAll(fd, s.descBlock);
+    for (std::size_t i = 0; i < s.fullBlocks; ++i)
+        sendAll(fd, s.fullBlock);
+    sendAll(fd, s.lastBlock);
+    sendAll(fd, s.end);
+    hostlink::rcvtrame(fd, buf.data(), hostlink::kMessageCapacity, scrambled);
+}
+
+// A connected loopback TCP pair.
+struct Connection {
+    int client = -1, server = -1;
+    Connection()
+    {
+        int l = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(l, 1);
+        socklen_t len = sizeof a;
+        ::getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+        client = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        server = ::accept(l, nullptr, nullptr);
+        ::close(l);
+    }
+    ~Connection()
+    {
+        ::close(client);
+        ::close(server);
+    }
+};
+
+// The same exchange with no decoding and no file.
+void rawReceive(int fd, bool scrambled)
+{
+    hostlink::MessageBuffer buf;
+    uint8_t ok[2] = {'O', 'K'};
+    hostlink::rcvtrame(fd, buf.data(), hostlink::kMessageCapacity, scrambled);
+    hostlink::envtrame(fd, ok, 2, scrambled);
+    for (;;) {
+        int n = hostlink::rcvtrame(fd, buf.data(), 2, scrambled);
+        if (n <= 1 || hostlink::getBE16(buf.data()) == 0)
+            break;
+        if (hostlink::rcvtrame(fd, buf.data(), hostlink::kMessageCapacity, scrambled) <= 0)
+            break;
+        benchmark::DoNotOptimize(buf.data());
+    }
+    uint8_t ok2[2] = {'O', 'K'};
+    hostlink::envtrame(fd, ok2, 2, scrambled);
+}
+
+long peakRssKb()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+std::string outputPath()
+{
+    return zep::tempFolder() + "/bench-zsql-" + std::to_string(::getpid()) + ".csv";
+}
+
+void run(benchmark::State& state, bool decode)
+{
+    const std::size_t rows = std::size_t(state.range(0));
+    const bool scrambled = state.range(1) != 0;
+    const std::string out = outputPath();
+    const Script s = script(rows, scrambled, out);
+
+    zeplink::Session session;
+    auto tab = ebcdicTable();
+    std::copy(tab.begin(), tab.end(), session.link.tabhote.begin());
+    auto inv = inverse(tab);
+    std::copy(inv.begin(), inv.end(), session.link.tabpc.begin());
+    session.link.brouillage = scrambled ? 1 : 0;
+    session.defaultWorkFolder = zep::tempFolder() + "/bench-zsql-work-" + std::to_string(::getpid());
+
+    for (auto _ : state) {
+        Connection c;
+        std::thread peer(replay, c.server, std::cref(s), scrambled);
+        if (decode) {
+            session.hasRequestedName = true;
+            session.requestedName = out;
+            zeplink::zsql(session, c.client);
+        } else {
+            rawReceive(c.client, scrambled);
+        }
+        peer.join();
+    }
+    ::unlink(out.c_str());
+    state.SetBytesProcessed(int64_t(state.iterations() * s.wireBytes));
+    state.counters["rows"] = double(rows);
+    state.counters["peak_rss_kb"] = double(peakRssKb());
+}
+
+// The decoder alone on one block of rows, for the cost of a row.
+void BM_formatBlock(benchmark::State& state)
+{
+    struct Count : zeplink::RowSink {
+        std::size_t bytes = 0;
+        void row(const char*, std::size_t n) override { bytes += n; }
+    } sink;
+    std::vector<Bytes> rows;
+    for (std::size_t i = 0; i < kRowsPerBlock; ++i)
+        rows.push_back(row(uint32_t(i)));
+    Bytes block = rowBlock(rows);
+    auto tab = ebcdicTable();
+    zeplink::RowFormatter f(char(state.range(0)), zeplink::parseColumns(description()), tab.data(), ',');
+    for (auto _ : state)
+        f.rows(block, sink);
+    benchmark::DoNotOptimize(sink.bytes);
+    state.SetItemsProcessed(int64_t(state.iterations() * kRowsPerBlock));
+}
+
+void BM_raw(benchmark::State& state) { run(state, false); }
+void BM_zsql(benchmark::State& state) { run(state, true); }
+
+} // namespace
+
+BENCHMARK(BM_formatBlock)->Arg('1')->Arg('2');
+// Rows, scrambled frames.
+BENCHMARK(BM_raw)->Args({10000, 0})->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_zsql)->Args({10000, 0})->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
