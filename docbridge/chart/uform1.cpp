@@ -42,8 +42,10 @@ constexpr int kExplodeOffset = 30;
 // Beyond this many bars one colour serves them all (one bar set per point).
 constexpr int kMaxBarColours = 64;
 // The depth effect: an offset shadow of what the chart draws.
-constexpr QPointF kDepthOffset(6, 6);
-constexpr qreal kDepthBlur = 4;
+constexpr QPointF kDepthOffset(5, 5);
+constexpr qreal kDepthBlur = 6;
+constexpr int kDepthAlpha = 80;
+constexpr int kPointSize = 10;
 
 const char* const kSettingsOrganisation = "QORNET";
 const char* const kSettingsApplication = "Orvane";
@@ -176,7 +178,8 @@ void TForm1::FormShow()
     if (stayOnTop())
         flags |= Qt::WindowStaysOnTopHint;
     if (doc_.border == "dialog") {
-        flags |= Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+        flags |= Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        setFixedSize(size());
         chartView_->setFrameStyle(QFrame::Box | QFrame::Plain);
     } else if (doc_.border == "sizeable") {
         chartView_->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -237,8 +240,17 @@ void TForm1::buildChart()
     Series3 = new QLineSeries();
     Series3->setObjectName("Series3");
     Series3->setColor(Qt::blue);
-    Series3->setPointsVisible(true);
-    Series3->setMarkerSize(8);
+    QImage point(kPointSize, kPointSize, QImage::Format_ARGB32_Premultiplied);
+    point.fill(Qt::transparent);
+    {
+        QPainter p(&point);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::blue, 1.5));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(1, 1, kPointSize - 2, kPointSize - 2));
+    }
+    Series3->setLightMarker(point);
+    Series3->setMarkerSize(kPointSize);
     Chart1->addSeries(Series1);
     Chart1->addSeries(Series2);
     Chart1->addSeries(Series3);
@@ -259,7 +271,7 @@ void TForm1::buildChart()
     depthEffect_ = new QGraphicsDropShadowEffect();
     depthEffect_->setOffset(kDepthOffset);
     depthEffect_->setBlurRadius(kDepthBlur);
-    depthEffect_->setColor(QColor(0, 0, 0, 110));
+    depthEffect_->setColor(QColor(0, 0, 0, kDepthAlpha));
     Chart1->setGraphicsEffect(depthEffect_);
 
     chartView_ = new QChartView(Chart1, this);
@@ -546,9 +558,9 @@ void TForm1::refreshSeries()
 
     // Only the current series shows in the legend.
     for (QAbstractSeries* s : Chart1->series()) {
+        // The line has a single unnamed series: nothing to list.
         bool current = (s == Series1 && doc_.style == ChartStyle::Pie) ||
-                       (s == Series2 && doc_.style == ChartStyle::Bar) ||
-                       (s == Series3 && doc_.style == ChartStyle::Line);
+                       (s == Series2 && doc_.style == ChartStyle::Bar);
         for (QLegendMarker* m : Chart1->legend()->markers(s))
             m->setVisible(current);
     }
@@ -574,7 +586,7 @@ void TForm1::refreshMarks()
         QPointF at = Chart1->mapToPosition(QPointF(static_cast<qreal>(i), pts[i].value), series);
         auto* item = new QGraphicsSimpleTextItem(fromCp1252(markText(ms, pts[i], total, separator_)), Chart1);
         QRectF r = item->boundingRect();
-        item->setPos(at.x() - r.width() / 2, at.y() - r.height() - 4);
+        item->setPos(at.x() - r.width() / 2, at.y() - r.height() - kPointSize / 2 - 2);
         marks_ << item;
     }
 }
