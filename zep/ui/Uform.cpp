@@ -12,6 +12,8 @@
 #include "hostlink/codepage.h"
 #include "hostlink/folders.h"
 #include "hostlink/socket.h"
+#include "zep/core/linksend.h"
+#include "zep/core/trace.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -262,12 +264,14 @@ void Tzform::FormCreate()
         keepa_.setInterval(app().keepAliveMinutes * kMsPerMinute);
 
     const auto& s = session_;
-    std::string caption = s.titleLabel + " Connecté à " + s.hostText + " (" + s.dotted + ") port " + s.portText;
+    auto pc = [](const std::string& t) { return QString::fromStdString(cp1252ToUtf8(t)); };
+    QString title = pc(s.titleLabel) + QStringLiteral(" Connecté à ") + pc(s.hostText) + " (" + pc(s.dotted)
+                    + ") port " + pc(s.portText);
     if (s.link.brouillage == 1)
-        caption += " Crypté";
-    caption += "   " + s.deviceName;
-    caption = hostlink::trimRightBlanks(caption);
-    QString title = QString::fromStdString(cp1252ToUtf8(caption));
+        title += QStringLiteral(" Crypté");
+    title += "   " + pc(s.deviceName);
+    while (title.endsWith(QLatin1Char(' ')))
+        title.chop(1);
     setWindowTitle(title);
     QApplication::setApplicationName(QStringLiteral("ZEP ") + title);
 
@@ -282,13 +286,13 @@ void Tzform::FormCreate()
 void Tzform::traceType(uint8_t type)
 {
     if (trace_.isOpen())
-        trace_.serverType(type, clockText());
+        trace_.serverType(type, core::traceTime());
 }
 
 void Tzform::screenMessage()
 {
     if (trace_.isOpen())
-        trace_.frameDump(buffer_.data(), std::size_t(bufferLength_), term_.tabhote.data());
+        trace_.frameDump(std::span<const uint8_t>(buffer_.data(), std::size_t(bufferLength_)), term_.tabhote);
     keepa_.stop();
     term_.processScreenMessage(std::span<const uint8_t>(buffer_.data(), std::size_t(bufferLength_)));
     if (app().keepAlive && term_.session.readPending)
@@ -315,8 +319,6 @@ void Tzform::hostUnlock()
         return;
     panels_[0]->clear();
     term_.hostUnlock();
-    term_.session.keyboardUnlocked = true;
-    keyboardLocked(false);
 }
 
 void Tzform::hostText(int length)
@@ -353,7 +355,7 @@ void Tzform::startKeepAlive()
 
 void Tzform::keepaTimer()
 {
-    std::string now = clockText();
+    std::string now = core::traceTime();
     if (trace_.isOpen())
         trace_.keepAlive(now);
     uint8_t byte = kKeepAlive;
@@ -390,14 +392,7 @@ void Tzform::debugText(std::string_view text)
 
 void Tzform::trace(std::string_view text) { trace_.append(text); }
 
-void Tzform::sendRecord(std::span<const uint8_t> record)
-{
-    uint8_t type = kTypeScreen;
-    if (session_.link.send(&type, 1) != 0)
-        return;
-    std::vector<uint8_t> copy(record.begin(), record.end());
-    session_.link.send(copy.data(), int(copy.size()));
-}
+void Tzform::sendRecord(std::span<const uint8_t> record) { core::sendInboundRecord(session_.link, record); }
 
 void Tzform::keyboardLocked(bool locked)
 {

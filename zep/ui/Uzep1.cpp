@@ -130,10 +130,9 @@ Tfzep1::Tfzep1(const QString& profileArg)
                 bconClick();
         });
 
-    sysreq_ = new Tfsysreq(this);
-    sysreq_->setWindowFlag(Qt::Window);
-    fracourci_ = new Tfracourci(this);
-    fracourci_->setWindowFlag(Qt::Window);
+    // Top-level: they stay usable while this dialog is disabled behind a session.
+    sysreq_ = new Tfsysreq();
+    fracourci_ = new Tfracourci();
 
     // The local computer's name and its first IPv4 address.
     fullname->setText(QHostInfo::localHostName());
@@ -162,6 +161,8 @@ Tfzep1::Tfzep1(const QString& profileArg)
 
 Tfzep1::~Tfzep1()
 {
+    delete sysreq_;
+    delete fracourci_;
     if (app().dialog == this)
         app().dialog = nullptr;
 }

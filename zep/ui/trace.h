@@ -4,16 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace zep::ui {
 
-// Lines of 16 bytes: " XX" per byte, " = ", the bytes as text (bytes below 0x40
-// or above 0xF9 as a host blank, then translated through tabhote), CR LF.
-std::string dumpLines(const uint8_t* data, std::size_t n, const uint8_t* tabhote);
-// Current time as the trace and the status bar show it (HH:MM:SS).
-std::string clockText();
 
 class TraceFile {
 public:
@@ -25,7 +21,7 @@ public:
     // "\r\nServeur=>Client " time " " type "\r\n"
     void serverType(uint8_t type, const std::string& time);
     // Overwrites the CR LF of the type line with " " length CR LF, then the dump.
-    void frameDump(const uint8_t* data, std::size_t n, const uint8_t* tabhote);
+    void frameDump(std::span<const uint8_t> frame, std::span<const uint8_t, 256> tabhote);
     // "\r\nKeep Alive Client=>Serveur " time " 02\r\n"
     void keepAlive(const std::string& time);
     void append(std::string_view text);

@@ -224,23 +224,6 @@ TEST_F(AtrTest, FileRoundTripsAndShortFileKeepsTheRest)
 
 using TraceTest = TempDir;
 
-TEST_F(TraceTest, DumpLinesPadAndTranslate)
-{
-    uint8_t tab[256];
-    std::iota(tab, tab + 256, 0);
-    tab[0x40] = ' ';
-    tab[0xC1] = 'A';
-    uint8_t data[18];
-    for (int i = 0; i < 18; ++i)
-        data[i] = 0xC1;
-    data[1] = 0x05;  // below 0x40: shown as a host blank
-    data[2] = 0xFE;  // above 0xF9: likewise
-    std::string text = dumpLines(data, 18, tab);
-    std::string line1 = " C1 05 FE C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 C1 = A  AAAAAAAAAAAAA\r\n";
-    std::string line2 = " C1 C1" + std::string(14 * 3, ' ') + " = AA\r\n";
-    EXPECT_EQ(text, line1 + line2);
-}
-
 TEST_F(TraceTest, TypeLineLengthAndKeepAlive)
 {
     uint8_t tab[256];
@@ -250,7 +233,7 @@ TEST_F(TraceTest, TypeLineLengthAndKeepAlive)
     ASSERT_TRUE(t.open(path));
     t.serverType(0, "10:11:12");
     uint8_t frame[3] = {0x04, 0x11, 0x40};
-    t.frameDump(frame, 3, tab);
+    t.frameDump(frame, std::span<const uint8_t, 256>(tab, 256));
     t.serverType(0x05, "10:11:13");
     t.keepAlive("10:12:13");
     t.close();
