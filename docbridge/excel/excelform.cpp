@@ -77,15 +77,21 @@ void TForm1::COMXML1ProcessingInstructionEnd(TCOMXMLDocument&, TCOMXMLProcessing
     else
         spreadsheet().addWorkbook(cp1252ToUtf8(template_));
     sheetName_ = utf8ToCp1252(spreadsheet().workbook(1).firstWorksheet()->name());
+    worksheet_.reset();
 }
 
-std::unique_ptr<office::Worksheet> TForm1::currentWorksheet()
+office::Worksheet& TForm1::currentWorksheet()
 {
+    if (worksheet_ && worksheetFor_ == sheetName_)
+        return *worksheet_;
     office::Workbook& book = spreadsheet().workbook(1);
+    worksheet_.reset();
     if (sheetName_ != kFirstSheet)
-        if (std::unique_ptr<office::Worksheet> named = book.worksheet(cp1252ToUtf8(sheetName_)))
-            return named;
-    return book.firstWorksheet();
+        worksheet_ = book.worksheet(cp1252ToUtf8(sheetName_));
+    if (!worksheet_)
+        worksheet_ = book.firstWorksheet();
+    worksheetFor_ = sheetName_;
+    return *worksheet_;
 }
 
 void TForm1::writeCell(office::Worksheet& sheet, int row, int column, const std::string& text)
@@ -99,7 +105,7 @@ void TForm1::writeCell(office::Worksheet& sheet, int row, int column, const std:
 
 void TForm1::COMXML1ElementEnd(TCOMXMLDocument&, TCOMXMLElement& element)
 {
-    std::unique_ptr<office::Worksheet> sheet = currentWorksheet();
+    office::Worksheet& sheet = currentWorksheet();
     const std::string& name = element.Name();
     std::string text = element.Text();
     if (name == kSheet) {
@@ -117,7 +123,7 @@ void TForm1::COMXML1ElementEnd(TCOMXMLDocument&, TCOMXMLElement& element)
             startColumn_ = 1;
         ++row_;
         currentColumn_ = startColumn_;
-        writeCell(*sheet, row_, currentColumn_, text);
+        writeCell(sheet, row_, currentColumn_, text);
     } else if (name == kValue) {
         if (pendingColumn_ != 0) {
             currentColumn_ = pendingColumn_;
@@ -125,13 +131,13 @@ void TForm1::COMXML1ElementEnd(TCOMXMLDocument&, TCOMXMLElement& element)
         } else {
             ++currentColumn_;
         }
-        writeCell(*sheet, row_, currentColumn_, text);
+        writeCell(sheet, row_, currentColumn_, text);
     } else if (name == kLig) {
         fixedRow_ = number(element);
     } else if (name == kCol) {
         fixedColumn_ = number(element);
     } else if (name == kFValue) {
-        writeCell(*sheet, fixedRow_, fixedColumn_, text);
+        writeCell(sheet, fixedRow_, fixedColumn_, text);
     }
 }
 

@@ -28,7 +28,7 @@ private:
     void COMXML1DocumentEnd(TCOMXMLDocument& doc) {}
 
     office::Spreadsheet& spreadsheet();
-    std::unique_ptr<office::Worksheet> currentWorksheet();
+    office::Worksheet& currentWorksheet();
     void writeCell(office::Worksheet& sheet, int row, int column, const std::string& text);
 
     Connect connect_;
@@ -38,6 +38,9 @@ private:
     std::unique_ptr<office::Spreadsheet> spreadsheet_;
     std::string template_;
     std::string sheetName_;
+    // The worksheet last worked out, and the sheet name it was worked out for.
+    std::unique_ptr<office::Worksheet> worksheet_;
+    std::string worksheetFor_;
     int row_ = 0;
     int startColumn_ = 0;
     int currentColumn_ = 0;

@@ -84,6 +84,7 @@ public:
             Reference<css::beans::XPropertySet> m(
                 factory->createInstance(rtl::OUString::createFromAscii(kUserMasterService)), UNO_QUERY_THROW);
             // Naming the master is what attaches it to the document.
+            mastersRead_ = false;
             m->setPropertyValue("Name", Any(toOUString(name)));
             setContent(m, value);
         });
@@ -125,6 +126,7 @@ public:
     void close(SaveOption option) override
     {
         live();
+        mastersRead_ = false;
         switch (option) {
         case SaveOption::Save:
             if (isModified())
@@ -166,29 +168,31 @@ private:
         });
     }
 
-    // Element names of the user-field masters, in the document's order.
-    std::vector<rtl::OUString> userMasters()
+    // The user-field masters, in the document's order; kept until a variable is
+    // added, as the search asks for them item after item.
+    const std::vector<Reference<css::beans::XPropertySet>>& userMasters()
     {
-        return guarded("Lecture des variables", [&] {
+        if (mastersRead_)
+            return masters_;
+        guarded("Lecture des variables", [&] {
             Reference<css::text::XTextFieldsSupplier> fields(live(), UNO_QUERY_THROW);
-            css::uno::Sequence<rtl::OUString> names = fields->getTextFieldMasters()->getElementNames();
-            std::vector<rtl::OUString> users;
+            Reference<css::container::XNameAccess> all = fields->getTextFieldMasters();
             rtl::OUString prefix = toOUString(kUserMasterPrefix);
-            for (const rtl::OUString& n : names)
+            masters_.clear();
+            for (const rtl::OUString& n : all->getElementNames())
                 if (n.startsWith(prefix))
-                    users.push_back(n);
-            return users;
+                    masters_.emplace_back(all->getByName(n), UNO_QUERY_THROW);
         });
+        mastersRead_ = true;
+        return masters_;
     }
 
-    Reference<css::beans::XPropertySet> master(int item)
+    const Reference<css::beans::XPropertySet>& master(int item)
     {
-        std::vector<rtl::OUString> users = userMasters();
+        const auto& users = userMasters();
         if (item < 1 || item > static_cast<int>(users.size()))
             throw OfficeError("Variable " + std::to_string(item) + " inexistante");
-        Reference<css::text::XTextFieldsSupplier> fields(doc_, UNO_QUERY_THROW);
-        return Reference<css::beans::XPropertySet>(
-            fields->getTextFieldMasters()->getByName(users[static_cast<size_t>(item - 1)]), UNO_QUERY_THROW);
+        return users[static_cast<size_t>(item - 1)];
     }
 
     // A variable holds text, as Word's do: never read as a formula.
@@ -201,6 +205,8 @@ private:
     UnoSession session_;
     Reference<css::lang::XComponent> doc_;
     bool closed_ = false;
+    bool mastersRead_ = false;
+    std::vector<Reference<css::beans::XPropertySet>> masters_;
 };
 
 class UnoWordProcessor : public WordProcessor {

@@ -80,6 +80,11 @@ PrivateOffice::~PrivateOffice()
     std::filesystem::remove_all(root_, ec);
 }
 
+void PrivateOffice::reconnect()
+{
+    session_ = waitForOffice(settings_, -1);
+}
+
 std::vector<Component> PrivateOffice::documents()
 {
     std::vector<Component> docs;

@@ -27,6 +27,8 @@ public:
     // A scratch folder for the test's files, removed with the office.
     const std::string& folder() const { return folder_; }
     UnoSession& session() { return session_; }
+    // Connects again, to an office started on the same pipe by someone else.
+    void reconnect();
 
     std::vector<Component> documents();
     // The one document opened since 'before'; null when none or several.
