@@ -211,13 +211,16 @@ void Terminal::fieldExit(FieldRecord& f)
 void Terminal::sortFields()
 {
     auto fields = screen.fields();
-    std::sort(fields.begin(), fields.end(), [](const FieldRecord& a, const FieldRecord& b) {
+    auto before = [](const FieldRecord& a, const FieldRecord& b) {
         if ((a.reserved18 != 0) != (b.reserved18 != 0))
             return a.reserved18 == 0;
         if (a.row != b.row)
             return a.row < b.row;
         return a.col < b.col;
-    });
+    };
+    // Hosts mostly write fields in screen order.
+    if (!std::is_sorted(fields.begin(), fields.end(), before))
+        std::sort(fields.begin(), fields.end(), before);
 }
 
 void Terminal::rebuildDisplay()

@@ -36,6 +36,12 @@ Orders::Orders(Terminal& t, std::span<const uint8_t> msg, std::size_t start)
     addr_ = {s_.state.cursorRow, s_.state.cursorCol};
     if (!s_.inScreen(addr_.row, addr_.col))
         addr_ = {1, 1};
+    // Backwards, so that the first of two entries with the same start wins.
+    for (int k = s_.state.fieldCount - 1; k >= 0; --k) {
+        int off = s_.offset(s_.fieldTable[k].row, s_.fieldTable[k].col);
+        if (off >= 0)
+            startAt_[off] = uint16_t(k + 1);
+    }
 }
 
 void Orders::store(Cell c, uint8_t b)
@@ -226,11 +232,21 @@ void Orders::setBufferAddress(std::size_t msgSize)
 FieldRecord* Orders::fieldAt(Cell start)
 {
     ScreenState& st = s_.state;
-    for (int k = 0; k < st.fieldCount; ++k)
-        if (s_.fieldTable[k].row == start.row && s_.fieldTable[k].col == start.col)
+    int off = s_.offset(start.row, start.col);
+    if (off >= 0) {
+        // The map may be stale after SOH emptied the table: check the entry.
+        int k = startAt_[off] - 1;
+        if (k >= 0 && k < st.fieldCount && s_.fieldTable[k].row == start.row && s_.fieldTable[k].col == start.col)
             return &s_.fieldTable[k];
+    } else {
+        for (int k = 0; k < st.fieldCount; ++k)
+            if (s_.fieldTable[k].row == start.row && s_.fieldTable[k].col == start.col)
+                return &s_.fieldTable[k];
+    }
     if (st.fieldCount >= kMaxFields)
         return nullptr; // not recorded; attribute and data still go to the buffer
+    if (off >= 0)
+        startAt_[off] = uint16_t(st.fieldCount + 1);
     return &s_.fieldTable[st.fieldCount++];
 }
 

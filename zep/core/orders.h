@@ -1,6 +1,7 @@
 #pragma once
 // The Write To Display orders and the WDSF structured fields of one WTD.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,6 +28,8 @@ private:
     std::span<const uint8_t> msg_;
     std::size_t i_;
     Cell addr_;
+    // Table position + 1 of the field starting at each cell (0 none), for SF reuse.
+    std::array<uint16_t, kMaxCells> startAt_{};
 
     bool has(std::size_t count) const { return i_ + count <= msg_.size(); }
     uint8_t at(std::size_t k) const { return msg_[k]; }

@@ -124,26 +124,9 @@ ScreenState readScreenState(const uint8_t* in)
 
 Screen::Screen() { clearHostBuffer(); }
 
-int Screen::offset(int row, int col) const
-{
-    if (row < 1 || col < 1 || row > state.rows || col > state.cols)
-        return -1;
-    int off = (row - 1) * state.cols + (col - 1);
-    return off < kMaxCells ? off : -1;
-}
-
 bool Screen::inUsableArea(int row, int col) const
 {
     return row >= state.firstRow && row <= state.lastRow && col >= state.firstCol && col <= state.lastCol;
-}
-
-Cell Screen::stepForward(Cell c) const
-{
-    if (++c.col > state.lastCol) {
-        c.col = state.firstCol;
-        ++c.row;
-    }
-    return c;
 }
 
 Cell Screen::stepBack(Cell c) const

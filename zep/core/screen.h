@@ -117,14 +117,27 @@ struct Screen {
     int rows() const { return state.rows; }
     int cols() const { return state.cols; }
     // Offset of (row, col) in the buffers, or -1 outside the active geometry.
-    int offset(int row, int col) const;
+    int offset(int row, int col) const
+    {
+        if (row < 1 || col < 1 || row > state.rows || col > state.cols)
+            return -1;
+        int off = (row - 1) * state.cols + (col - 1);
+        return off < kMaxCells ? off : -1;
+    }
     bool inScreen(int row, int col) const { return offset(row, col) >= 0; }
     bool inUsableArea(int row, int col) const;
     std::span<FieldRecord> fields() { return {fieldTable.data(), state.fieldCount}; }
     std::span<const FieldRecord> fields() const { return {fieldTable.data(), state.fieldCount}; }
 
     // Next cell of a walk inside the usable area: past lastCol to firstCol of the next row.
-    Cell stepForward(Cell c) const;
+    Cell stepForward(Cell c) const
+    {
+        if (++c.col > state.lastCol) {
+            c.col = state.firstCol;
+            ++c.row;
+        }
+        return c;
+    }
     // Previous cell: before firstCol to lastCol of the previous row.
     Cell stepBack(Cell c) const;
     // Cell number n (0-based) of a field, walking as above.
