@@ -1,0 +1,144 @@
+// zepxfer /B against the demo host over 127.0.0.1, through the real libzeplink.so.
+
+#include "program.h"
+
+#include "demohost/server.h"
+#include "zepxfer/password.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUser = "DEMO";
+constexpr const char* kPassword = "s3cret";
+
+class XferEndToEnd : public xfertest::XferProgram {
+protected:
+    void SetUp() override
+    {
+        XferProgram::SetUp();
+        ::setenv("LC_ALL", "C", 1);
+        fs::create_directories(dir_ / "host");
+        fs::create_directories(dir_ / "pc");
+        ASSERT_TRUE(demohost::addUser((dir_ / "host").string(), kUser, kPassword));
+        demohost::Options o;
+        o.dataFolder = (dir_ / "host").string();
+        server_ = std::make_unique<demohost::Server>(o);
+        std::string why;
+        ASSERT_TRUE(server_->start(&why)) << why;
+    }
+    void TearDown() override
+    {
+        if (server_)
+            server_->stop();
+        XferProgram::TearDown();
+    }
+
+    std::string hote(const std::string& mop) const
+    {
+        return "[hote]\r\nadresse=127.0.0.1\r\nport=" + std::to_string(server_->port()) + "\r\nuser=" + kUser
+               + "\r\nmop=" + mop + "\r\n";
+    }
+    // Writes a configuration with the sealed password and runs it in batch mode.
+    xfertest::Outcome batch(const std::string& name, const std::string& transfert,
+                            const std::string& mop = zepxfer::protectPassword(kPassword))
+    {
+        std::string file = write(name, hote(mop) + "[transfert]\r\n" + transfert);
+        return run({"/B", file});
+    }
+    std::string pc(const std::string& name) const { return (dir_ / "pc" / name).string(); }
+
+    std::unique_ptr<demohost::Server> server_;
+};
+
+std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+} // namespace
+
+TEST_F(XferEndToEnd, TheSixKindsThereAndBack)
+{
+    std::string text;
+    for (int i = 0; text.size() < 40000; ++i)
+        text += "Ligne \xE9t\xE9 " + std::to_string(i) + "\r\n";
+    write("pc/envoi.txt", text);
+    std::string binary;
+    for (int i = 0; i < 70000; ++i)
+        binary += char(i * 7 % 256);
+    write("pc/save.bin", binary);
+    write("pc/clients.txt", "1\tUn\r\n2\tDeux \xE9\r\n3\tTrois\r\n");
+
+    struct Step { const char* config; std::string transfert; };
+    const Step steps[] = {
+        {"ifs.ulc", "quoi=20\r\nreqsql=" + q("/docs/envoi.txt") + "\r\nnficout=" + q(pc("envoi.txt")) + "\r\nentete=O\r\n"},
+        {"ifs.dlc", "quoi=20\r\nreqsql=" + q("/docs/envoi.txt") + "\r\nnficout=" + q(pc("retour.txt"))
+                        + "\r\nzipper=N\r\nentete=O\r\n"},
+        {"savf.ulc", "quoi=30\r\nbib=" + q("QGPL") + "\r\nsavf=" + q("SAVE1") + "\r\nnficout=" + q(pc("save.bin")) + "\r\n"},
+        {"savf.dlc", "quoi=30\r\nbib=" + q(" QGPL") + "\r\nsavf=" + q("SAVE1 ") + "\r\nnficout=" + q(pc("save2.bin"))
+                         + "\r\nzipper=N\r\n"},
+        {"table.ulc", "quoi=10\r\nnficout=" + q(pc("clients.txt")) + "\r\ntypfic=" + q("TABH") + "\r\nbib=" + q("DEMO")
+                          + "\r\nfichier=" + q("CLIENTS") + "\r\nmembre=" + q("CLIENTS") + "\r\nmbropt=" + q("ADD") + "\r\n"},
+        {"sql.dlc", "quoi=10\r\nreqsql=" + q("SELECT \"\"C1\"\", C2 FROM DEMO_CLIENTS_CLIENTS WHERE C1 <> '2' ORDER BY C1")
+                        + "\r\ntypout=3\r\nnficout=" + q(pc("relu.txt")) + "\r\nzipper=N\r\nentete=N\r\n"},
+    };
+    for (const Step& s : steps) {
+        xfertest::Outcome o = batch(s.config, s.transfert);
+        EXPECT_EQ(o.status, 0) << s.config << "\n" << o.err;
+        EXPECT_FALSE(o.out.empty()) << s.config << ": the outcome is printed";
+    }
+    EXPECT_TRUE(read(pc("retour.txt")) == text) << "IFS file back and forth, translated both ways";
+    EXPECT_TRUE(read(pc("save2.bin")) == binary) << "save file back and forth, untouched";
+    EXPECT_EQ(read(pc("relu.txt")), "1\tUn\r\n3\tTrois\r\n");
+}
+
+TEST_F(XferEndToEnd, PasswordsOfBothFormsAndARefusedLogin)
+{
+    const std::string sql = "quoi=10\r\nreqsql=" + q("SELECT ID FROM customers WHERE ID = 5") + "\r\ntypout=3\r\nnficout=";
+    struct Case { const char* what; std::string mop; bool ok; };
+    const Case cases[] = {
+        {"sealed", zepxfer::protectPassword(kPassword), true},
+        {"earlier form", zepxfer::scrambledHexPassword(kPassword, 0x35, 0x11, 7, 2), true},
+        {"wrong", zepxfer::protectPassword("nope"), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string out = pc("id" + std::to_string(n++) + ".txt");
+        xfertest::Outcome o = batch("pw.dlc", sql + q(out) + "\r\n", c.mop);
+        EXPECT_EQ(o.status, 0) << c.what << ": a transfer that ran ends with 0";
+        EXPECT_EQ(fs::exists(out), c.ok) << c.what << ": " << o.out;
+        if (c.ok) {
+            EXPECT_EQ(read(out), "5\r\n") << c.what;
+        } else {
+            EXPECT_NE(o.out.size(), 1u) << "the refusal text is printed";
+        }
+    }
+}
+
+TEST_F(XferEndToEnd, SpreadsheetsBothWays)
+{
+    // An Excel extraction through zexcel1.sh, then the same sheet uploaded back as ".XLS"
+    // through zexcel2.sh.
+    xfertest::Outcome o = batch("x.dlc", "quoi=10\r\nreqsql=" + q("SELECT ID, CITY FROM customers WHERE ID IN (1, 2) ORDER BY ID")
+                                             + "\r\ntypout=5\r\nnficout=" + q(pc("VILLES.XLS")) + "\r\nentete=N\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_TRUE(fs::exists(pc("VILLES.XLS"))) << o.out;
+    EXPECT_NE(read(pc("VILLES.XLS")).substr(0, 4), "1\tPa") << "a spreadsheet, not text";
+
+    o = batch("x.ulc", "quoi=10\r\nnficout=" + q(pc("VILLES.XLS")) + "\r\ntypfic=" + q("EXCEL") + "\r\nbib=" + q("DEMO")
+                           + "\r\nfichier=" + q("VILLES") + "\r\nmembre=" + q("VILLES") + "\r\nmbropt=" + q("REPLACE") + "\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    o = batch("y.dlc", "quoi=10\r\nreqsql=" + q("SELECT C1, C2 FROM DEMO_VILLES_VILLES ORDER BY C1")
+                           + "\r\ntypout=3\r\nnficout=" + q(pc("villes.txt")) + "\r\n");
+    EXPECT_EQ(read(pc("villes.txt")), "1\tParis\r\n2\tLyon\r\n") << o.out;
+    for (const auto& e : fs::directory_iterator(prog_))
+        EXPECT_NE(e.path().filename().string().rfind("tmp", 0), 0u) << "work folder left: " << e.path();
+}
+
+TEST_F(XferEndToEnd, MissingSpreadsheetScriptStopsEveryExtraction)
+{
+    fs::remove(prog_ / "zexcel1.sh");
+    xfertest::Outcome o = batch("c.dlc", "quoi=10\r\nreqsql=" + q("SELECT ID FROM customers") + "\r\ntypout=1\r\nnficout="
+                                             + q(pc("c.csv")) + "\r\n");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "Fichier zexcel1.sh introuvable\n");
+    EXPECT_FALSE(fs::exists(pc("c.csv")));
+}
