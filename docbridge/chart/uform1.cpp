@@ -6,6 +6,10 @@
 #include "common/text.h"
 
 #include <QActionGroup>
+#include <QBarSet>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QPieSlice>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QEventLoop>
@@ -164,15 +168,22 @@ void TForm1::FormShow()
             resize(w, h);
     }
     std::optional<std::string> top = doc_.top, left = doc_.left;
-    if (!top && key.contains("Top"))
+    bool storedTop = !top && key.contains("Top");
+    bool storedLeft = !left && key.contains("Left");
+    if (storedTop)
         top = key.value("Top").toString().toStdString();
-    if (!left && key.contains("Left"))
+    if (storedLeft)
         left = key.value("Left").toString().toStdString();
     // Nothing given and nothing stored: centred.
     auto y = placementFor(top.value_or("screen.center"), true, screenSize.height(), height());
     auto x = placementFor(left.value_or("screen.center"), false, screenSize.width(), width());
     if (!y || !x)
         throw ChartConversionError("position incorrecte");
+    // A place stored for another screen must not hide the window.
+    if (storedTop)
+        y = std::clamp(*y, 0, std::max(0, screenSize.height() - height()));
+    if (storedLeft)
+        x = std::clamp(*x, 0, std::max(0, screenSize.width() - width()));
 
     Qt::WindowFlags flags = Qt::Window;
     if (stayOnTop())
@@ -666,31 +677,39 @@ void TForm1::openPicture()
 {
     QString path;
     withoutStayOnTop([&] { path = QFileDialog::getOpenFileName(this, "Open ...", QString(), kBitmapFilter); });
-    if (path.isEmpty())
-        return;
-    TForm2 Form2;
-    if (!Form2.load(path)) {
+    if (!path.isEmpty() && !showPicture(path))
         QMessageBox::warning(this, " Erreur", QString::fromUtf8("Impossible d'ouvrir l'image ") + path);
-        return;
-    }
+}
+
+bool TForm1::showPicture(const QString& path)
+{
+    TForm2 Form2;
+    if (!Form2.load(path))
+        return false;
     QPoint corner = pos();
     hide();
     Form2.move(corner);
     Form2.exec();
     show();
+    return true;
 }
 
 void TForm1::printChart()
 {
     withoutStayOnTop([this] {
         QPrintDialog dialog(&printer_, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        QPainter painter(&printer_);
-        QRectF page = printer_.pageLayout().paintRectPixels(printer_.resolution());
-        QRectF target(QPointF(0, 0), QSizeF(chartView_->size()).scaled(page.size(), Qt::KeepAspectRatio));
-        chartView_->render(&painter, target, chartView_->viewport()->rect());
+        if (dialog.exec() == QDialog::Accepted)
+            printTo(printer_);
     });
+}
+
+void TForm1::printTo(QPrinter& printer)
+{
+    QPainter painter(&printer);
+    QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    QRectF target(QPointF(0, 0), QSizeF(chartView_->size()).scaled(page.size(), Qt::KeepAspectRatio));
+    // The view renders its scene: vector output, not a bitmap.
+    chartView_->render(&painter, target, chartView_->viewport()->rect());
 }
 
 void TForm1::printSetup()

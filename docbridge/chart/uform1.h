@@ -6,7 +6,12 @@
 
 #include <QMainWindow>
 #include <QPrinter>
-#include <QtCharts>
+#include <QBarCategoryAxis>
+#include <QChartView>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QStackedBarSeries>
+#include <QValueAxis>
 
 #include <memory>
 #include <string_view>
@@ -47,6 +52,11 @@ public:
     void setMarksStyle(std::string_view name);
     void setStayOnTop(bool on);
     bool saveChartBitmap(const QString& path);
+    // The chart window gives way to the picture window until that one is closed.
+    // False when the file is not a picture.
+    bool showPicture(const QString& path);
+    // Renders the chart on a page of the printer, keeping its proportions.
+    void printTo(QPrinter& printer);
     // Writes Top, Left, Width and Height to the settings key.
     void savePlacement() const;
 

@@ -8,8 +8,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBarSet>
+#include <QPieSlice>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPrinter>
 #include <QImage>
 #include <QScreen>
 #include <QSettings>
@@ -269,6 +273,69 @@ TEST_F(ChartWindow, BitmapHasTheChartSize)
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), chartSize);
     EXPECT_LT(chartSize.height(), 500); // the toolbar and menus are not in it
+}
+
+TEST_F(ChartWindow, PictureWindowTakesTheChartsPlace)
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath("photo.bmp");
+    QImage picture(123, 45, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path, "BMP"));
+    run(zepChart(kThreeRows), [&](TForm1& f) {
+        f.move(30, 40);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->inherits("zep::TForm2") && w->isVisible()) {
+                    seen = true;
+                    EXPECT_EQ(w->size(), QSize(123, 45));
+                    EXPECT_EQ(w->windowTitle(), path);
+                    EXPECT_EQ(w->pos(), QPoint(30, 40));
+                    EXPECT_FALSE(f.isVisible());
+                    w->close();
+                }
+            }
+        });
+        EXPECT_TRUE(f.showPicture(path));
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(f.showPicture(dir.filePath("missing.bmp")));
+    });
+}
+
+TEST_F(ChartWindow, PrintsToAPdfFile)
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath("graph.pdf");
+    run(zepChart(kThreeRows), [&](TForm1& f) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        f.printTo(printer);
+    });
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_GT(pdf.size(), 1000);
+}
+
+TEST_F(ChartWindow, StoredPlaceIsKeptOnTheScreen)
+{
+    {
+        QSettings key("QORNET", "Orvane");
+        key.beginGroup("2.0/Graph");
+        key.setValue("Top", 5000);
+        key.setValue("Left", -900);
+        key.setValue("Width", 300);
+        key.setValue("Height", 200);
+    }
+    run("<Graph><Style>Pie</Style><Value>1</Value></Graph>", [&](TForm1& f) {
+        QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        EXPECT_EQ(f.size(), QSize(300, 200));
+        EXPECT_EQ(f.pos(), QPoint(0, screen.height() - 200));
+    });
+    EXPECT_TRUE(shown_);
 }
 
 } // namespace
