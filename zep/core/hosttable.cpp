@@ -2,8 +2,8 @@
 
 #include <iconv.h>
 
+#include <cstdio>
 #include <memory>
-#include <string>
 
 namespace zep::core {
 
@@ -17,8 +17,10 @@ std::optional<std::array<uint8_t, 256>> hostTableForCcsid(int ccsid)
 {
     if (ccsid <= 0 || ccsid > 65535)
         return std::nullopt;
-    std::string from = "IBM" + std::to_string(ccsid);
-    iconv_t raw = iconv_open("WINDOWS-1252", from.c_str());
+    // iconv spells CCSID 37 "IBM037".
+    char name[16];
+    std::snprintf(name, sizeof name, "IBM%03d", ccsid);
+    iconv_t raw = iconv_open("WINDOWS-1252", name);
     if (raw == iconv_t(-1))
         return std::nullopt;
     std::unique_ptr<void, IconvCloser> cd(raw);

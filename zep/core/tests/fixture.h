@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
 #include "zep/core/hosttable.h"
 #include "zep/core/terminal.h"
 
@@ -44,9 +45,10 @@ public:
             v_.push_back(uint8_t(b));
         return *this;
     }
-    Bytes& text(std::string_view s)
+    // UTF-8 source text, in host code.
+    Bytes& text(std::string_view utf8)
     {
-        for (char c : s)
+        for (char c : utf8ToCp1252(utf8))
             v_.push_back(t_.tabpc[uint8_t(c)]);
         return *this;
     }
