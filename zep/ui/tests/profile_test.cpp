@@ -47,9 +47,9 @@ protected:
     fs::path dir;
 };
 
-using ProfileTest = TempDir;
+using UiProfileTest = TempDir;
 
-TEST_F(ProfileTest, ReadsEveryKeyAndKeepsDefaultsOfMissingOnes)
+TEST_F(UiProfileTest, ReadsEveryKeyAndKeepsDefaultsOfMissingOnes)
 {
     std::string path = file("a.zep",
                             "[hote]\r\nadresse=host1\r\nport=4400\r\necran=dsp01\r\nuser=bob\r\nbkeepa= o \r\n"
@@ -93,7 +93,7 @@ TEST_F(ProfileTest, ReadsEveryKeyAndKeepsDefaultsOfMissingOnes)
     EXPECT_EQ(d.loupeHeight, 225);
 }
 
-TEST_F(ProfileTest, ZeroSizeAndBadDfrwrtFallBack)
+TEST_F(UiProfileTest, ZeroSizeAndBadDfrwrtFallBack)
 {
     Profile p;
     p.dfrwrt = 1;
@@ -105,7 +105,7 @@ TEST_F(ProfileTest, ZeroSizeAndBadDfrwrtFallBack)
     EXPECT_EQ(p.dfrwrt, 1);
 }
 
-TEST_F(ProfileTest, FontStyleWords)
+TEST_F(UiProfileTest, FontStyleWords)
 {
     struct Case {
         const char* text;
@@ -124,7 +124,7 @@ TEST_F(ProfileTest, FontStyleWords)
     EXPECT_EQ(formatFontStyle(0), "");
 }
 
-TEST_F(ProfileTest, PictureBareNameAndEmptyKey)
+TEST_F(UiProfileTest, PictureBareNameAndEmptyKey)
 {
     fs::create_directories(dir / "interne");
     file("interne/QOR_00.jpg", "x");
@@ -141,7 +141,7 @@ TEST_F(ProfileTest, PictureBareNameAndEmptyKey)
     EXPECT_EQ(picturePath(off, dir.string()), "");
 }
 
-TEST_F(ProfileTest, WritesConnectionThenDisplayKeysAndReadsThemBack)
+TEST_F(UiProfileTest, WritesConnectionThenDisplayKeysAndReadsThemBack)
 {
     std::string path = file("w.zep", "[hote]\nuser=OLD\ncomment=kept\n");
     Profile p;
@@ -179,9 +179,9 @@ TEST_F(ProfileTest, WritesConnectionThenDisplayKeysAndReadsThemBack)
     EXPECT_EQ(ini.read("window", "fontstyle"), "BOLD,STRIKE");
 }
 
-using AtrTest = TempDir;
+using UiAtrTest = TempDir;
 
-TEST_F(AtrTest, BuiltinTablePairsPlainAndReverse)
+TEST_F(UiAtrTest, BuiltinTablePairsPlainAndReverse)
 {
     const AttrTable& t = builtinAttrTable();
     EXPECT_EQ(t[0x00], (AttrEntry{0x00FF00, 0, 0}));
@@ -194,7 +194,7 @@ TEST_F(AtrTest, BuiltinTablePairsPlainAndReverse)
     EXPECT_EQ(t[0x1D], (AttrEntry{0, 0xFF00FF, 1}));
 }
 
-TEST_F(AtrTest, FileRoundTripsAndShortFileKeepsTheRest)
+TEST_F(UiAtrTest, FileRoundTripsAndShortFileKeepsTheRest)
 {
     std::string atr = atrPathFor((dir / "s.zep").string());
     EXPECT_EQ(atr, (dir / "s.atr").string());
@@ -222,9 +222,9 @@ TEST_F(AtrTest, FileRoundTripsAndShortFileKeepsTheRest)
     EXPECT_EQ(missing, builtinAttrTable());
 }
 
-using TraceTest = TempDir;
+using UiTraceTest = TempDir;
 
-TEST_F(TraceTest, TypeLineLengthAndKeepAlive)
+TEST_F(UiTraceTest, TypeLineLengthAndKeepAlive)
 {
     uint8_t tab[256];
     std::iota(tab, tab + 256, 0);
@@ -243,9 +243,9 @@ TEST_F(TraceTest, TypeLineLengthAndKeepAlive)
     EXPECT_EQ(slurp(path), expected);
 }
 
-using LauncherTest = TempDir;
+using UiLauncherTest = TempDir;
 
-TEST_F(LauncherTest, DesktopEntryQuotesTheProfile)
+TEST_F(UiLauncherTest, DesktopEntryQuotesTheProfile)
 {
     std::string entry = desktopEntry("/opt/zep/zep", "/home/a b/Mon \"site\" 100%.zep");
     EXPECT_NE(entry.find("Comment=Raccourci vers Mon \"site\" 100%.zep\n"), std::string::npos);
@@ -258,7 +258,7 @@ TEST_F(LauncherTest, DesktopEntryQuotesTheProfile)
     EXPECT_NE(fs::status(written).permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
-TEST(KeyMapTest, HookTable)
+TEST(UiKeyMapTest, HookTable)
 {
     struct Case {
         int key;

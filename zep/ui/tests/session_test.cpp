@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SessionTest : public SessionFixture {};
+class UiSessionTest : public SessionFixture {};
 
-TEST_F(SessionTest, FirstScreenShowsTheWindowAndHidesTheDialog)
+TEST_F(UiSessionTest, FirstScreenShowsTheWindowAndHidesTheDialog)
 {
     startSession();
     EXPECT_FALSE(form->isVisible()); // created hidden
@@ -41,7 +41,7 @@ TEST_F(SessionTest, FirstScreenShowsTheWindowAndHidesTheDialog)
     EXPECT_GE(form->view()->fullRenders, 1);
 }
 
-TEST_F(SessionTest, TypingRepaintsOneCellAndEnterSendsTheRecord)
+TEST_F(UiSessionTest, TypingRepaintsOneCellAndEnterSendsTheRecord)
 {
     startSession();
     showEntryForm();
@@ -57,7 +57,7 @@ TEST_F(SessionTest, TypingRepaintsOneCellAndEnterSendsTheRecord)
     EXPECT_EQ(clientRecord(), (Bytes{0x06, 0x02, 0xF1, 0x11, 0x05, 0x0A, 0x81, 0x82, 0x83}));
 }
 
-TEST_F(SessionTest, TabOrderWrapsBothWays)
+TEST_F(UiSessionTest, TabOrderWrapsBothWays)
 {
     startSession();
     showEntryForm();
@@ -73,7 +73,7 @@ TEST_F(SessionTest, TabOrderWrapsBothWays)
     EXPECT_EQ(cursor(), (zep::core::Cell{7, 2}));
 }
 
-TEST_F(SessionTest, FieldExitRightAdjustsAndNumericFieldRefusesALetter)
+TEST_F(UiSessionTest, FieldExitRightAdjustsAndNumericFieldRefusesALetter)
 {
     startSession();
     showEntryForm();
@@ -96,7 +96,7 @@ TEST_F(SessionTest, FieldExitRightAdjustsAndNumericFieldRefusesALetter)
     EXPECT_EQ(clientRecord(), (Bytes{0x05, 0x0A, 0xF1, 0x11, 0x07, 0x02, 0xF0, 0xF0, 0xF0, 0xF1, 0xF2}));
 }
 
-TEST_F(SessionTest, HelpInErrorSendsThePackedErrorCode)
+TEST_F(UiSessionTest, HelpInErrorSendsThePackedErrorCode)
 {
     startSession();
     showEntryForm();
@@ -109,7 +109,7 @@ TEST_F(SessionTest, HelpInErrorSendsThePackedErrorCode)
     EXPECT_EQ(clientRecord(), (Bytes{uint8_t(c.row), uint8_t(c.col), 0x03, 0x00, 0x12}));
 }
 
-TEST_F(SessionTest, SystemRequestGoesThroughItsDialog)
+TEST_F(UiSessionTest, SystemRequestGoesThroughItsDialog)
 {
     startSession();
     showEntryForm();
@@ -123,7 +123,7 @@ TEST_F(SessionTest, SystemRequestGoesThroughItsDialog)
     EXPECT_EQ(clientRecord(), (Bytes{0x05, 0x0A, 0x00, 0xF3, 0xF4}));
 }
 
-TEST_F(SessionTest, SystemRequestCancelledSendsNothing)
+TEST_F(UiSessionTest, SystemRequestCancelledSendsNothing)
 {
     startSession();
     showEntryForm();
@@ -134,7 +134,7 @@ TEST_F(SessionTest, SystemRequestCancelledSendsNothing)
     EXPECT_FALSE(clientFrame(300).has_value());
 }
 
-TEST_F(SessionTest, EscSendsAttn)
+TEST_F(UiSessionTest, EscSendsAttn)
 {
     startSession();
     showEntryForm();
@@ -142,7 +142,7 @@ TEST_F(SessionTest, EscSendsAttn)
     EXPECT_EQ(clientRecord(), (Bytes{0x05, 0x0A, 0xFF}));
 }
 
-TEST_F(SessionTest, CopyAndPaste)
+TEST_F(UiSessionTest, CopyAndPaste)
 {
     startSession();
     showEntryForm();
@@ -172,7 +172,7 @@ TEST_F(SessionTest, CopyAndPaste)
     EXPECT_EQ(cursor(), (zep::core::Cell{5, 10}));
 }
 
-TEST_F(SessionTest, MouseDragSelectsAndClickMovesTheCursor)
+TEST_F(UiSessionTest, MouseDragSelectsAndClickMovesTheCursor)
 {
     startSession();
     showEntryForm();
@@ -194,7 +194,7 @@ TEST_F(SessionTest, MouseDragSelectsAndClickMovesTheCursor)
     EXPECT_EQ(form->panel(1)->text(), QStringLiteral("Lig/Col : 6 / 3"));
 }
 
-TEST_F(SessionTest, InputIsSwallowedWhileTheKeyboardIsLocked)
+TEST_F(UiSessionTest, InputIsSwallowedWhileTheKeyboardIsLocked)
 {
     startSession();
     showEntryForm();
@@ -214,7 +214,7 @@ TEST_F(SessionTest, InputIsSwallowedWhileTheKeyboardIsLocked)
     EXPECT_EQ(clientRecord().size(), 3u);
 }
 
-TEST_F(SessionTest, StatusMessagesFromTheHost)
+TEST_F(UiSessionTest, StatusMessagesFromTheHost)
 {
     startSession();
     showEntryForm();
@@ -237,7 +237,7 @@ TEST_F(SessionTest, StatusMessagesFromTheHost)
     ASSERT_TRUE(waitFor([&] { return form->panel(3)->text().isEmpty(); }));
 }
 
-TEST_F(SessionTest, KeepAliveAfterAQuietInterval)
+TEST_F(UiSessionTest, KeepAliveAfterAQuietInterval)
 {
     zep::ui::app().keepAlive = true;
     zep::ui::app().keepAliveMinutes = 1;
@@ -265,7 +265,7 @@ TEST_F(SessionTest, KeepAliveAfterAQuietInterval)
     EXPECT_TRUE(std::regex_search(text.str(), std::regex("\r\nKeep Alive Client=>Serveur \\d\\d:\\d\\d:\\d\\d 02\r\n")));
 }
 
-TEST_F(SessionTest, TraceFileLines)
+TEST_F(UiSessionTest, TraceFileLines)
 {
     zep::ui::app().profile.log = true;
     startSession();
@@ -291,7 +291,7 @@ TEST_F(SessionTest, TraceFileLines)
     EXPECT_NE(text.find("\r\nClient=>Serveur "), std::string::npos);
 }
 
-TEST_F(SessionTest, LostConnectionClosesTheWindowAndBringsTheDialogBack)
+TEST_F(UiSessionTest, LostConnectionClosesTheWindowAndBringsTheDialogBack)
 {
     startSession();
     showEntryForm();
@@ -309,7 +309,7 @@ TEST_F(SessionTest, LostConnectionClosesTheWindowAndBringsTheDialogBack)
     EXPECT_TRUE(zep::ui::app().displayDirty);
 }
 
-TEST_F(SessionTest, ClosingAsksFirstAndNoKeepsTheSession)
+TEST_F(UiSessionTest, ClosingAsksFirstAndNoKeepsTheSession)
 {
     startSession();
     showEntryForm();
@@ -324,7 +324,7 @@ TEST_F(SessionTest, ClosingAsksFirstAndNoKeepsTheSession)
     ASSERT_TRUE(waitFor([&] { return dialog->isVisible(); }));
 }
 
-TEST_F(SessionTest, ProfileWrittenOnExitAndReadBack)
+TEST_F(UiSessionTest, ProfileWrittenOnExitAndReadBack)
 {
     std::string path = (dir / "site.zep").string();
     zep::ui::app().profilePath = path;
@@ -365,7 +365,7 @@ TEST_F(SessionTest, ProfileWrittenOnExitAndReadBack)
     EXPECT_EQ(zep::ui::app().profile.width, 900);
 }
 
-TEST_F(SessionTest, KeyPanelButtonsSendTheirAid)
+TEST_F(UiSessionTest, KeyPanelButtonsSendTheirAid)
 {
     zep::ui::app().profile.touches = true;
     startSession();
