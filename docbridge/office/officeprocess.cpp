@@ -92,9 +92,16 @@ bool stopOffice(const Settings& settings, pid_t pid, int timeoutMs)
     } catch (const css::uno::Exception&) {
     } catch (const OfficeError&) {
     }
-    if (pid <= 0)
-        return !officeListening(settings);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (pid <= 0) {
+        // Not ours to wait for: wait until the pipe is gone.
+        while (officeListening(settings)) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(kPollInterval);
+        }
+        return true;
+    }
     if (waitEnded(pid, deadline))
         return true;
     // soffice is a launcher that forks soffice.bin: end the whole session group.

@@ -11,6 +11,10 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <memory>
+#include <sys/wait.h>
+#include <thread>
+#include <chrono>
+#include <unistd.h>
 
 namespace zep::word {
 namespace {
@@ -152,6 +156,52 @@ TEST_F(WordOffice, SavedDocumentAndBlankDocument)
     doc = office_->newDocument(before);
     ASSERT_TRUE(doc.is());
     EXPECT_EQ(office::testkit::userFields(doc).at("Seule"), "v");
+}
+
+TEST_F(WordOffice, ReachesTheOfficeAlreadyRunningOnItsProfile)
+{
+    // As with a user's LibreOffice that is open without listening: the start
+    // request is handed to it, and it listens on the new pipe.
+    std::string otherPipe = office_->settings().pipeName + "_autre";
+    setenv("ZEP_OFFICE_PIPE", otherPipe.c_str(), 1);
+    auto before = office_->documents();
+    int rc = run("<Word><?NewDocument ?><Variable Name=\"V\">1</Variable></Word>");
+    setenv("ZEP_OFFICE_PIPE", office_->settings().pipeName.c_str(), 1);
+    ASSERT_EQ(rc, 0);
+    Component doc = office_->newDocument(before);
+    ASSERT_TRUE(doc.is()) << "the document is in the office already running";
+    EXPECT_EQ(office::testkit::userFields(doc).at("V"), "1");
+}
+
+TEST(WordColdStart, StartsLibreOfficeWhenNoneListens)
+{
+    std::string root = (std::filesystem::temp_directory_path() / "zep-wordcold-XXXXXX").string();
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    office::Settings s;
+    s.pipeName = "zep_test_wordcold_" + std::to_string(getpid());
+    s.profileDir = root + "/profile";
+    s.headless = true;
+    setenv("ZEP_OFFICE_PIPE", s.pipeName.c_str(), 1);
+    setenv("ZEP_OFFICE_PROFILE", s.profileDir.c_str(), 1);
+    setenv("ZEP_OFFICE_HEADLESS", "1", 1);
+    ASSERT_FALSE(office::officeListening(s));
+
+    void* library = dlopen(ZEP_BIN_DIR "/interne/lib_VantaWord.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr);
+    auto execute = reinterpret_cast<ExecuteXMLDocumentFn>(dlsym(library, kExecuteXMLDocumentName));
+    EXPECT_EQ(execute("<Word><?NewDocument ?><Variable Name=\"V\">1</Variable></Word>"), 0);
+    EXPECT_TRUE(office::officeListening(s)) << "the office stays after the call";
+
+    EXPECT_TRUE(office::stopOffice(s));
+    // The office was started by the library: it is a child of this process.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t r = 0;
+    while ((r = waitpid(-1, nullptr, WNOHANG)) >= 0 && std::chrono::steady_clock::now() < deadline)
+        if (r == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LT(r, 0) << "the office process ended";
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 } // namespace
