@@ -67,6 +67,15 @@ std::string today()
     return buf;
 }
 
+int utf8Cells(const std::string& s)
+{
+    int n = 0;
+    for (char c : s)
+        if ((uint8_t(c) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
 OutMessage screenMessage(std::vector<uint8_t> bytes) { return {MSG_SCREEN, std::move(bytes)}; }
 OutMessage unlock() { return {MSG_UNLOCK, std::nullopt}; }
 } // namespace
@@ -84,7 +93,7 @@ ds::Screen Application::build(Page page, const std::string& note)
     Screen s(codec_);
     auto title = [&](const std::string& t, int cols = 80) {
         s.text(1, 2, pad("DEMOHOST", 10), ATTR_BLUE);
-        s.text(1, int(cols - t.size()) / 2, t, ATTR_HIGH);
+        s.text(1, (cols - utf8Cells(t)) / 2, t, ATTR_HIGH);
         s.text(1, cols - 12, device_, ATTR_BLUE);
     };
     auto keys = [&](const std::string& t, int row = 23) { s.text(row, 2, t, ATTR_BLUE); };
@@ -93,9 +102,9 @@ ds::Screen Application::build(Page page, const std::string& note)
         s.clear();
         s.writeToDisplay();
         title("Connexion");
-        s.text(3, 48, "Système  . . . . . :   DEMOHOST");
-        s.text(4, 48, "Sous-système . . . :   QINTER");
-        s.text(5, 48, "Écran  . . . . . . :   " + device_);
+        s.text(3, 40, "Système  . . . . . :   DEMOHOST");
+        s.text(4, 40, "Sous-système . . . :   QINTER");
+        s.text(5, 40, "Écran  . . . . . . :   " + device_);
         s.text(7, 17, "Utilisateur  . . . . . . . . . .");
         s.inputField(F_USER, 7, 53, 10, FFW1_ALPHA, FFW2_MONOCASE);
         s.text(8, 17, "Mot de passe . . . . . . . . . .");
@@ -157,7 +166,7 @@ ds::Screen Application::build(Page page, const std::string& note)
             }
         }
         bool more = (listPage_ + 1) * kListRows < customerCount();
-        s.text(kListFirstRow + kListRows, 70, more ? "A suivre..." : "Fin", ATTR_HIGH);
+        s.text(kListFirstRow + kListRows, 66, more ? "A suivre..." : "Fin", ATTR_HIGH);
         if (!note.empty())
             s.text(21, 2, note, ATTR_HIGH);
         keys("F3=Retour   F6=Créer   F12=Annuler   Pg suiv / Pg préc");
@@ -213,8 +222,8 @@ ds::Screen Application::build(Page page, const std::string& note)
         s.writeToDisplay();
         title("Clients et commandes", 132);
         s.text(3, 2,
-               "Commande  Date        Client                          Ville                          Montant  Qté  "
-               "Libellé",
+               pad("Commande", 8) + "  " + pad("Date", 10) + "  " + pad("Client", 30) + "  " + pad("Ville", 25)
+                   + "     Montant  " + pad("Qté", 6) + "Libellé",
                ATTR_HIGH);
         std::string err;
         Db db = openReadOnly(dbPath_, &err);
@@ -235,7 +244,7 @@ ds::Screen Application::build(Page page, const std::string& note)
                 std::string amount = col(4);
                 std::string line = pad(col(0), 8) + "  " + pad(col(1), 10) + "  " + pad(col(2), 30) + "  "
                     + pad(col(3), 25) + std::string(amount.size() < 12 ? 12 - amount.size() : 0, ' ') + amount
-                    + "  " + pad(col(5), 5) + pad(col(6), 40);
+                    + "  " + pad(col(5), 6) + pad(col(6), 40);
                 s.text(row++, 2, line);
             }
         }

@@ -1,0 +1,158 @@
+// The 5250 application without a socket: records in, messages out.
+
+#include "demohost/application.h"
+#include "demohost/database.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace demohost;
+using Bytes = std::vector<uint8_t>;
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("demohost-app-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::string error;
+        ASSERT_TRUE(seedDatabase((dir / "demo.sqlite").string(), &error)) << error;
+        ASSERT_TRUE(UserFile((dir / "users").string()).add("U", "p"));
+        app = std::make_unique<Application>(codec, (dir / "demo.sqlite").string(), UserFile((dir / "users").string()),
+                                            "QPADEV0001");
+        app->start();
+        Bytes rec{7, 53, AID_ENTER};
+        append(rec, field(7, 53, "u", 10));
+        append(rec, field(8, 53, "p", 20));
+        ASSERT_EQ(app->onRecord(rec).back().type, MSG_SCREEN);
+        ASSERT_EQ(app->page(), Application::Page::Menu);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static void append(Bytes& to, const Bytes& b) { to.insert(to.end(), b.begin(), b.end()); }
+    Bytes text(const std::string& t, std::size_t n)
+    {
+        Bytes b = codec.fromUtf8(t);
+        b.resize(n, 0x40);
+        return b;
+    }
+    Bytes field(int row, int col, const std::string& t, std::size_t n)
+    {
+        Bytes b{0x11, uint8_t(row), uint8_t(col)};
+        append(b, text(t, n));
+        return b;
+    }
+    std::vector<OutMessage> option(const char* o)
+    {
+        Bytes rec{20, 15, AID_ENTER};
+        append(rec, field(20, 15, o, 2));
+        return app->onRecord(rec);
+    }
+    // The 5250 stream of the messages, empty when there is none.
+    static Bytes screen(const std::vector<OutMessage>& out)
+    {
+        for (auto& m : out)
+            if (m.type == MSG_SCREEN && m.frame)
+                return *m.frame;
+        return {};
+    }
+    bool shows(const std::vector<OutMessage>& out, const std::string& t)
+    {
+        Bytes s = screen(out), n = codec.fromUtf8(t);
+        return std::search(s.begin(), s.end(), n.begin(), n.end()) != s.end();
+    }
+    // An error line with its code, then the unlock.
+    void expectError(const std::vector<OutMessage>& out, const char* code)
+    {
+        ASSERT_EQ(out.size(), 2u);
+        Bytes s = screen(out);
+        ASSERT_GE(s.size(), 2u);
+        EXPECT_EQ(s[1], 0x21) << "WRITE ERROR CODE";
+        EXPECT_TRUE(shows(out, code)) << code;
+        EXPECT_EQ(out.back().type, MSG_UNLOCK);
+    }
+    Bytes formRecord(const std::string& num, const std::string& balance)
+    {
+        Bytes rec{12, 24, AID_ENTER};
+        for (auto [t, n] : std::vector<std::pair<std::string, std::size_t>>{
+                 {num, 5}, {"Épicerie \"Chez Zoé\"", 30}, {"PARIS", 30}, {balance, 12}, {"75001", 5},
+                 {"2024-05-01", 10}, {"A", 1}})
+            append(rec, text(t, n));
+        return rec;
+    }
+
+    HostCodec codec = *HostCodec::make(297);
+    fs::path dir;
+    std::unique_ptr<Application> app;
+};
+
+TEST_F(ApplicationTest, FormCreatesACustomerFromAnInputFieldsRecord)
+{
+    option("2");
+    ASSERT_EQ(app->page(), Application::Page::Form);
+    expectError(app->onRecord({4, 24, AID_ENTER}), "0002"); // nothing typed
+    expectError(app->onRecord(formRecord("00042", "     12,3,4")), "0003");
+    auto out = app->onRecord(formRecord("00042", "     -12,50"));
+    ASSERT_EQ(app->page(), Application::Page::Menu) << app->problem();
+    EXPECT_EQ(out.front().type, MSG_WAITING);
+    EXPECT_EQ(*out.front().frame, Bytes{WAITING_ON});
+    EXPECT_TRUE(shows(out, "Client 00042 créé."));
+
+    std::string error;
+    Db db = openReadOnly((dir / "demo.sqlite").string(), &error);
+    sqlite3_stmt* raw = nullptr;
+    sqlite3_prepare_v2(db.get(), "SELECT NAME, CITY, BALANCE FROM customers WHERE ID = 42", -1, &raw, nullptr);
+    Stmt st(raw);
+    ASSERT_EQ(sqlite3_step(st.get()), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)), "Épicerie \"Chez Zoé\"");
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)), "PARIS");
+    EXPECT_DOUBLE_EQ(sqlite3_column_double(st.get(), 2), -12.5);
+
+    option("2");
+    expectError(app->onRecord(formRecord("00042", "1")), "0007"); // the number is taken now
+}
+
+TEST_F(ApplicationTest, ListRollsAndStopsAtBothEnds)
+{
+    option("1");
+    ASSERT_EQ(app->page(), Application::Page::List);
+    expectError(app->onRecord({6, 2, AID_ROLL_DOWN}), "0005");
+    EXPECT_TRUE(shows(app->onRecord({6, 2, AID_ROLL_UP}), "Page 2"));
+    auto last = app->onRecord({6, 2, AID_ROLL_UP});
+    EXPECT_TRUE(shows(last, "Page 3"));
+    EXPECT_TRUE(shows(last, "Crêperie Ty Breizh"));
+    expectError(app->onRecord({6, 2, AID_ROLL_UP}), "0006");
+    EXPECT_TRUE(shows(app->onRecord({6, 2, AID_ROLL_DOWN}), "Page 2"));
+}
+
+TEST_F(ApplicationTest, PopupChoiceByTypedCharacterOrCursor)
+{
+    auto popup = option("3");
+    Bytes s = screen(popup);
+    const Bytes window{0x15, 0x00, 0x09, 0xD9, 0x51, 0x80};
+    EXPECT_NE(std::search(s.begin(), s.end(), window.begin(), window.end()), s.end()) << "CREATE WINDOW, cursor restricted";
+    // The choices are fields (row 9 + i, column 24); a typed character picks one.
+    Bytes rec{9, 24, AID_ENTER};
+    append(rec, field(11, 24, "/", 1));
+    Bytes wide = screen(app->onRecord(rec));
+    ASSERT_GE(wide.size(), 3u);
+    EXPECT_EQ(Bytes(wide.begin(), wide.begin() + 3), (Bytes{0x04, 0x20, 0x00})) << "27 x 132";
+    app->onRecord({25, 17, AID_F12}); // back to the menu
+    option("3");
+    app->onRecord({10, 24, AID_ENTER}); // cursor on the second choice
+    EXPECT_EQ(app->page(), Application::Page::Form);
+}
+
+TEST_F(ApplicationTest, UnknownOptionAndKeyGiveErrorsAndHelp)
+{
+    expectError(option("7"), "0001");
+    auto help = app->onRecord({24, 2, AID_HELP_IN_ERROR, 0x00, 0x01});
+    EXPECT_TRUE(shows(help, "Tapez le numéro"));
+    // Help for a code that is not shown is refused.
+    EXPECT_EQ(app->onRecord({24, 2, AID_HELP_IN_ERROR, 0x00, 0x09}).back().type, MSG_UNLOCK);
+    EXPECT_FALSE(app->problem().empty());
+    expectError(app->onRecord({20, 15, 0xB5}), "0004"); // F17
+}
