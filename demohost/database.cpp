@@ -32,7 +32,7 @@ INSERT INTO customers VALUES
  (6, 'Atelier Noël', 'Rennes', 310.00, 'A', '35000', '2017-12-24', 'Fermé en août'),
  (7, 'Hôtel du Lac', 'Annecy', 4450.10, 'A', '74000', '2016-05-05', 'Vue sur le lac'),
  (8, 'Pâtisserie Ganache', 'Bordeaux', 77.70, 'B', '33000', '2023-03-01', NULL),
- (9, 'Imprimerie Ondine', 'Lille', -1.99, 'C', '59000', '2015-09-15', 'Devis en cours'),
+ (9, 'Imprimerie Œuvre', 'Lille', -1.99, 'C', '59000', '2015-09-15', 'Devis en cours'),
  (10, 'Ferme des Épis', 'Chartres', 640.00, 'B', '28000', '2020-07-14', 'Bio'),
  (11, 'Librairie L''Îlot', 'Nantes', 89.90, 'A', '44000', '2019-10-10', 'Commandes "urgent"'),
  (12, 'Menuiserie Bâti', 'Tours', 2300.00, 'C', '37000', '2018-04-01', NULL),
