@@ -81,7 +81,6 @@ void Terminal::endOfMessage(uint8_t secondByte)
         view_.redrawAll(false);
         unlockKeyboard();
         view_.focusWindow();
-        view_.statusText(StatusPanel::InsertMode, "Recouvrement");
         caretMoved();
     } else if (session.deferredWrite != DeferredWrite::None) {
         layoutFields();

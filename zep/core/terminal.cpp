@@ -40,6 +40,7 @@ void Terminal::unlockKeyboard()
     session.insertMode = false;
     view_.keyboardLocked(false);
     view_.statusText(StatusPanel::Busy, "");
+    view_.statusText(StatusPanel::InsertMode, "Recouvrement");
 }
 
 void Terminal::hostUnlock()

@@ -59,7 +59,8 @@ public:
     void processScreenMessage(std::span<const uint8_t> msg);
     // Host message 0xFF: unlock the keyboard, readMode back to savedReadMode.
     void hostUnlock();
-    // Start and end of a message of type 1, 2 or 4 (graphical messages).
+    // Keyboard lock and unlock (an unlock also ends insert mode), e.g. around a
+    // message of type 1, 2 or 4.
     void lockKeyboard();
     void unlockKeyboard();
 
@@ -90,6 +91,8 @@ public:
     void placeCursor();
     // What a full render does to the model before drawing: window frame cell,
     // nulls of visible fields to blanks, index, endRow/endCol of visible fields.
+    // Run by the core before it asks for a redraw; the window's full render may
+    // run it again (it is idempotent).
     void layoutFields();
     // PC character shown in a cell: blank for attributes, nulls and hidden text.
     uint8_t shownChar(int row, int col) const;

@@ -73,6 +73,19 @@ std::string traceDump(std::span<const uint8_t> bytes, std::span<const uint8_t, 2
     return out;
 }
 
+std::string traceFromHost(uint8_t type, std::span<const uint8_t> body, std::span<const uint8_t, 256> tabhote)
+{
+    std::string out = "\r\n";
+    out += kFromHost;
+    out += traceTime();
+    out += ' ';
+    out += kHex[type >> 4];
+    out += kHex[type & 0x0F];
+    if (type != 0)
+        return out + "\r\n";
+    return out + " " + std::to_string(body.size()) + "\r\n" + traceDump(body, tabhote);
+}
+
 std::vector<std::vector<uint8_t>> hostMessagesFromTrace(std::string_view text)
 {
     std::vector<std::vector<uint8_t>> messages;

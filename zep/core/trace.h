@@ -17,6 +17,10 @@ std::string traceTime();
 // tabhote); a short last line is padded. Every line ends with CR LF.
 std::string traceDump(std::span<const uint8_t> bytes, std::span<const uint8_t, 256> tabhote);
 
+// What the receive loop appends for a host message: "\r\nServeur=>Client <time> TT",
+// then for type 0 " <length>\r\n" and the dump of the body, else "\r\n".
+std::string traceFromHost(uint8_t type, std::span<const uint8_t> body, std::span<const uint8_t, 256> tabhote);
+
 // The type-0 messages received from the host, in order, read back from a trace
 // file's text ("Serveur=>Client <time> 00 <length>" and its dump lines).
 std::vector<std::vector<uint8_t>> hostMessagesFromTrace(std::string_view text);

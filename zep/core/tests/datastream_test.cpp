@@ -248,6 +248,26 @@ TEST_F(Datastream, ReadCommandUnlocksAndPlacesTheCursor)
     EXPECT_EQ(view.firstScreens, 1);
 }
 
+TEST_F(Datastream, FieldsAreSortedByPositionAfterEachScreen)
+{
+    Bytes b = stream();
+    b({0x04, 0x40, 0x04, 0x11, 0, 0});
+    for (Cell c : {Cell{9, 2}, Cell{3, 40}, Cell{3, 10}, Cell{12, 1}})
+        b({0x11, c.row, c.col - 1, 0x1D, 0x40, 0, 0x20, 0, 2});
+    b({0x04, 0x42, 0, 0});
+    run(b);
+    std::vector<Cell> order;
+    for (const FieldRecord& f : t.screen.fields())
+        order.push_back({f.row, f.col});
+    EXPECT_EQ(order, (std::vector<Cell>{{3, 10}, {3, 40}, {9, 2}, {12, 1}}));
+    EXPECT_EQ(t.screen.fieldTable[2].index, 2);
+
+    // An entry with the reserved byte set sorts after all others.
+    t.screen.fieldTable[0].reserved18 = 1;
+    t.sortFields();
+    EXPECT_EQ(t.screen.fieldTable[3].col, 10);
+}
+
 TEST_F(Datastream, FieldTableHoldsAtMost1800Entries)
 {
     t.interpretCommands(stream()({0x04, 0x20, 0x00}));

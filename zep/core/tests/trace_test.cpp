@@ -36,9 +36,9 @@ TEST(TraceDump, HostMessagesAreReadBack)
     std::vector<uint8_t> a(40), b = {0x04, 0x40};
     for (int k = 0; k < 40; ++k)
         a[k] = uint8_t(k * 7);
-    std::string text = "\r\nServeur=>Client 10:00:00 00 40\r\n" + traceDump(a, ident) +
+    std::string text = traceFromHost(0x00, a, ident) +
                        "\r\nClient=>Serveur 10:00:01 00 2\r\n" + traceDump(b, ident) +
-                       "\r\nServeur=>Client 10:00:02 01\r\n" +
+                       traceFromHost(0x01, {}, ident) +
                        "\r\nKeep Alive Client=>Serveur 10:00:03 02\r\n" +
                        "\r\nServeur=>Client 10:00:04 00 2\r\n" + traceDump(b, ident) +
                        "\r\nServeur=>Client 10:00:05 00 30\r\n 01 02\r\n"; // cut short: dropped
