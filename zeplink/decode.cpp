@@ -162,9 +162,13 @@ bool spreadsheetType(char type) { return type == kOutExcel || type == kOutSheet;
 RowFormatter::RowFormatter(char type, std::vector<Column> columns, const uint8_t* tabhote, char separator)
     : type_(type), columns_(std::move(columns)), tabhote_(tabhote), separator_(separator), value_(kValueArea)
 {
-    for (const Column& c : columns_)
+    // Room for the longest row: each value at its longest, every character a doubled quote.
+    std::size_t room = 2;
+    for (const Column& c : columns_) {
         rowLength_ += c.length;
-    line_.reserve(4096);
+        room += 2 * std::min<std::size_t>(kValueArea, 2 * std::size_t(c.length) + 22) + 3;
+    }
+    line_.resize(room);
 }
 
 std::string RowFormatter::header() const
@@ -197,36 +201,6 @@ std::string RowFormatter::header() const
     return h;
 }
 
-void RowFormatter::appendValue(const char* text, std::size_t n)
-{
-    if (type_ == kOutText || type_ == kOutDirect) {
-        line_.append(text, n);
-        return;
-    }
-    std::size_t b = 0, e = n;
-    while (b < e && text[b] == kBlank)
-        ++b;
-    while (e > b && text[e - 1] == kBlank)
-        --e;
-    if (type_ == kOutCsv) {
-        line_.push_back(kQuote);
-        // Copy runs between quotes at once; each quote is doubled.
-        const char* p = text + b;
-        const char* end = text + e;
-        while (const char* q = static_cast<const char*>(std::memchr(p, kQuote, std::size_t(end - p)))) {
-            line_.append(p, std::size_t(q - p) + 1);
-            line_.push_back(kQuote);
-            p = q + 1;
-        }
-        line_.append(p, std::size_t(end - p));
-        line_.push_back(kQuote);
-        line_.push_back(',');
-    } else {
-        line_.append(text + b, e - b);
-        line_.push_back('\t');
-    }
-}
-
 std::size_t RowFormatter::rows(std::span<const uint8_t> block, RowSink& sink)
 {
     if (block.size() < kRowBlockHead || rowLength_ == 0)
@@ -234,19 +208,54 @@ std::size_t RowFormatter::rows(std::span<const uint8_t> block, RowSink& sink)
     std::size_t announced = hostlink::getBE32(block.data());
     std::size_t n = std::min(announced, (block.size() - kRowBlockHead) / rowLength_);
     const uint8_t* p = block.data() + kRowBlockHead;
-    char* area = value_.data();
+    char* const line = line_.data();
+    const bool csv = type_ == kOutCsv;
     const bool separated = type_ != kOutText && type_ != kOutDirect;
     for (std::size_t r = 0; r < n; ++r) {
-        line_.clear();
+        char* out = line;
         for (const Column& c : columns_) {
-            appendValue(area, decodeValue(c, p, tabhote_, separator_, area));
+            if (!separated) {
+                out += decodeValue(c, p, tabhote_, separator_, out);
+            } else {
+                // Decoded in place, then trimmed of blanks (and quoted for CSV).
+                char* v = out + (csv ? 1 : 0);
+                std::size_t len = decodeValue(c, p, tabhote_, separator_, v);
+                std::size_t b = 0, e = len;
+                while (b < e && v[b] == kBlank)
+                    ++b;
+                while (e > b && v[e - 1] == kBlank)
+                    --e;
+                if (csv) {
+                    *out++ = kQuote;
+                    if (std::memchr(v + b, kQuote, e - b)) {
+                        char* area = value_.data();
+                        std::memcpy(area, v + b, e - b);
+                        for (std::size_t i = 0; i < e - b; ++i) {
+                            if (area[i] == kQuote)
+                                *out++ = kQuote;
+                            *out++ = area[i];
+                        }
+                    } else {
+                        std::memmove(out, v + b, e - b);
+                        out += e - b;
+                    }
+                    *out++ = kQuote;
+                    *out++ = ',';
+                } else {
+                    std::memmove(out, v + b, e - b);
+                    out += e - b;
+                    *out++ = '\t';
+                }
+            }
             p += c.length;
         }
-        if (separated)
-            line_.pop_back(); // the last separator gives way to the end of row
-        if (type_ != kOutDirect)
-            line_ += kEndOfRow;
-        sink.row(line_.data(), line_.size());
+        if (separated && !columns_.empty())
+            --out; // the last separator gives way to the end of row
+        if (type_ != kOutDirect) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        sink.row(line, std::size_t(out - line));
     }
     return n;
 }

@@ -82,15 +82,13 @@ public:
     std::size_t rowLength() const { return rowLength_; }
 
 private:
-    void appendValue(const char* text, std::size_t n);
-
     char type_;
     std::vector<Column> columns_;
     const uint8_t* tabhote_;
     char separator_;
     std::size_t rowLength_ = 0;
-    std::string line_;
-    std::vector<char> value_;
+    std::vector<char> line_;  // the row being formatted
+    std::vector<char> value_; // a value whose quotes are being doubled
 };
 
 } // namespace zeplink

@@ -41,7 +41,8 @@ Bytes row(uint32_t i)
 {
     Bytes r(4);
     hostlink::putBE32(r.data(), i);
-    std::string name = "Client " + std::to_string(i) + " \"SA\"";
+    // One name in ten holds quotes, which CSV doubles.
+    std::string name = "Client " + std::to_string(i) + (i % 10 == 0 ? " \"SA\"" : " SA");
     name.resize(30, ' ');
     Bytes city = concat({{0x00, 0x05}, toHost("Paris")});
     city.resize(32, 0x40);
