@@ -5,7 +5,6 @@
 #include "common/shell.h"
 #include "common/text.h"
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -198,12 +197,18 @@ int tableUpload(const Context& ctx, const TransferRecord& r, ResultArea& result)
     // Converted before the session opens, so a failed conversion leaves no session behind.
     if (isSpreadsheet(pcFile)) {
         std::vector<char> work(kPathCapacity, 0);
-        int len = api.zreptmp2(work.data(), kPathCapacity, workBase(ctx.programFolder).c_str());
-        std::string folder(work.data(), std::size_t(std::clamp(len, 0, kPathCapacity - 1)));
+        std::string base = workBase(ctx.programFolder);
+        int len = api.zreptmp2(work.data(), kPathCapacity, base.c_str());
+        std::string folder = len > 0 && len < kPathCapacity ? std::string(work.data(), std::size_t(len)) : std::string();
         std::string converted = folder + "/" + fs::path(fsPath(pcFile)).filename().string();
-        fs::remove(converted, ec);
-        int status = zep::runAndWait({script, fsPath(pcFile), converted});
-        if (status != 0 || !fs::is_regular_file(converted, ec)) {
+        bool done = false;
+        // Only into a work folder of its own: the base folder itself (the library's fallback)
+        // may hold the user's files, the input among them.
+        if (!folder.empty() && folder != base && fs::is_directory(folder, ec)) {
+            fs::remove(converted, ec);
+            done = zep::runAndWait({script, fsPath(pcFile), converted}) == 0 && fs::is_regular_file(converted, ec);
+        }
+        if (!done) {
             setText(result, "Conversion impossible du fichier " + r.pcFile);
             return -1;
         }
