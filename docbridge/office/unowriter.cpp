@@ -11,6 +11,7 @@
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -139,8 +140,10 @@ public:
             break;
         case SaveOption::Prompt:
             if (isModified()) {
-                // The office's own question; the document stays open when the user cancels.
+                // The office's own question. Cancelling it fails the close, as in Word.
                 guarded("Fermeture du document", [&] { dispatch(session_, doc_, ".uno:CloseDoc"); });
+                if (stillOpen())
+                    throw OfficeError("Fermeture du document annulée");
                 closed_ = true;
                 return;
             }
@@ -158,6 +161,16 @@ private:
         if (closed_)
             throw OfficeError("Le document est fermé");
         return doc_;
+    }
+
+    bool stillOpen()
+    {
+        try {
+            Reference<css::frame::XModel> model(doc_, UNO_QUERY);
+            return model.is() && model->getCurrentController().is();
+        } catch (const css::lang::DisposedException&) {
+            return false;
+        }
     }
 
     bool isModified()

@@ -2,7 +2,11 @@
 
 #include "docbridge/office/officeprocess.h"
 
+#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -180,6 +184,14 @@ std::string bodyText(const Component& doc)
 bool isModified(const Component& doc)
 {
     return Reference<css::util::XModifiable>(doc, UNO_QUERY_THROW)->isModified();
+}
+
+bool isVisible(const Component& doc)
+{
+    Reference<css::frame::XModel> model(doc, UNO_QUERY_THROW);
+    Reference<css::awt::XWindow2> window(model->getCurrentController()->getFrame()->getContainerWindow(),
+                                         UNO_QUERY_THROW);
+    return window->isVisible();
 }
 
 std::string documentUrl(const Component& doc)

@@ -57,6 +57,8 @@ std::map<std::string, std::string> userFields(const Component& doc);
 // The body text as shown, fields included.
 std::string bodyText(const Component& doc);
 bool isModified(const Component& doc);
+// Whether the document's window is shown (also tracked by a headless office).
+bool isVisible(const Component& doc);
 std::string documentUrl(const Component& doc);
 
 // Cell of a Calc document by sheet index (0-based) and row/column from 1.

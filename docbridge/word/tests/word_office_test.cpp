@@ -158,6 +158,36 @@ TEST_F(WordOffice, SavedDocumentAndBlankDocument)
     EXPECT_EQ(office::testkit::userFields(doc).at("Seule"), "v");
 }
 
+TEST_F(WordOffice, VisibleAttributeIsReadTooLateAndVisibleElementHides)
+{
+    struct Case {
+        const char* xml;
+        bool visible;
+    } cases[] = {
+        {"<Word Visible=\"false\"><?NewDocument ?></Word>", true},
+        {"<Word><?NewDocument ?><Visible>FALSE</Visible></Word>", false},
+        {"<Word><Visible>false</Visible><?NewDocument ?><visible>oui</visible></Word>", true},
+    };
+    for (const Case& c : cases) {
+        auto before = office_->documents();
+        ASSERT_EQ(run(c.xml), 0) << c.xml;
+        Component doc = office_->newDocument(before);
+        ASSERT_TRUE(doc.is()) << c.xml;
+        EXPECT_EQ(office::testkit::isVisible(doc), c.visible) << c.xml;
+        office_->closeAll();
+    }
+}
+
+TEST_F(WordOffice, SavingADocumentWithoutFileNeedsTheUsersAnswer)
+{
+    // The office asks where to save; a headless office answers Cancel.
+    auto before = office_->documents();
+    EXPECT_EQ(run("<Word><?NewDocument ?><Variable Name=\"A\">1</Variable><?SaveDocument ?></Word>"), -1);
+    Component doc = office_->newDocument(before);
+    ASSERT_TRUE(doc.is()) << "the document stays open";
+    EXPECT_TRUE(office::testkit::isModified(doc)) << "and unsaved";
+}
+
 TEST_F(WordOffice, ReachesTheOfficeAlreadyRunningOnItsProfile)
 {
     // As with a user's LibreOffice that is open without listening: the start
