@@ -70,7 +70,7 @@ protected:
     std::string port;
 };
 
-const char* const kSql = "SELECT ID, NAME, BALANCE, CITY FROM customers WHERE ID IN (2, 3, 9) ORDER BY ID";
+const char* const kSql = "SELECT ID, NAME, BALANCE, CITY FROM customers WHERE ID IN (2, 3, 19) ORDER BY ID";
 
 } // namespace
 
@@ -83,12 +83,11 @@ TEST_F(DemoHost, ExtractionInEveryTextType)
         {'1', "\"ID\",\"NAME\",\"BALANCE\",\"CITY\"\r\n"
               "\"2\",\"Boulangerie Lef\xE8vre\",\"-230.40\",\"Lyon\"\r\n"
               "\"3\",\"Soci\xE9t\xE9 G\xE9n\xE9rale d'\xC9quipement\",\"0.00\",\"Marseille\"\r\n"
-              // the host code page has no Œ: it sends "?"
-              "\"9\",\"Imprimerie ?uvre\",\"-1.99\",\"Lille\"\r\n"},
+              "\"19\",\"Studio Zo\xE9\",\"-500.00\",\"Montpellier\"\r\n"},
         {'3', "ID\tNAME\tBALANCE\tCITY\r\n"
               "2\tBoulangerie Lef\xE8vre\t-230.40\tLyon\r\n"
               "3\tSoci\xE9t\xE9 G\xE9n\xE9rale d'\xC9quipement\t0.00\tMarseille\r\n"
-              "9\tImprimerie ?uvre\t-1.99\tLille\r\n"},
+              "19\tStudio Zo\xE9\t-500.00\tMontpellier\r\n"},
     };
     for (const auto& c : cases) {
         std::string out = pc / (std::string("clients") + c.type + ".txt");
