@@ -4,6 +4,7 @@
 #include "zepxfer/cmdline.h"
 #include "zepxfer/config.h"
 #include "zepxfer/password.h"
+#include "zepxfer/transfer.h"
 
 using namespace zepxfer;
 using XferFiles = xfertest::XferScratch;
@@ -44,6 +45,10 @@ TEST(XferConfig, ExtensionRules)
     };
     for (const Case& c : cases)
         EXPECT_EQ(withExtension(c.path, c.ext), c.result) << c.path;
+    for (const char* sheet : {"/a/b.XLS", "/a/b.xls", "/a/b.Xlsx", "/a/b.ods"})
+        EXPECT_TRUE(isSpreadsheet(sheet)) << sheet;
+    for (const char* text : {"/a/b.txt", "/a/b", "/a.xls/b", "/a/b.xls.txt"})
+        EXPECT_FALSE(isSpreadsheet(text)) << text;
     EXPECT_EQ(directionOfPath("/x/a.Dlc"), Direction::Download);
     EXPECT_EQ(directionOfPath("/x/a.ULC"), Direction::Upload);
     EXPECT_EQ(directionOfPath("/x.dlc/a"), std::nullopt);

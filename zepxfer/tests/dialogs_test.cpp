@@ -135,7 +135,7 @@ TEST_F(XferDialogs, TheWindowShowsARunningTransfer)
     validDbd(f);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    bool busyShown = false, buttonsOff = false;
+    bool busyShown = false, buttonsOff = false, minimised = false;
     uiHooks().run = [&](Kind, const Context&, const TransferRecord&, ResultArea& result) {
         released.wait();
         result[0] = 'K';
@@ -143,6 +143,7 @@ TEST_F(XferDialogs, TheWindowShowsARunningTransfer)
     };
     QTimer::singleShot(50, [&] {
         busyShown = f.busy->isVisibleTo(&f);
+        minimised = f.isMinimized();
         buttonsOff = !f.bok->isEnabled() && !f.benreg->isEnabled() && !f.bcharge->isEnabled();
         f.reject();   // closing is refused while the transfer runs
         release.set_value();
@@ -150,6 +151,8 @@ TEST_F(XferDialogs, TheWindowShowsARunningTransfer)
     f.bok->click();
     EXPECT_TRUE(busyShown);
     EXPECT_TRUE(buttonsOff);
+    EXPECT_TRUE(minimised) << "the application is minimised while the transfer runs";
+    EXPECT_FALSE(f.isMinimized());
     EXPECT_TRUE(f.isVisible());
     EXPECT_FALSE(f.busy->isVisibleTo(&f));
     EXPECT_TRUE(f.bok->isEnabled());
