@@ -34,9 +34,10 @@ bool readLength(Peer& peer, uint32_t& n)
     return true;
 }
 
+// An empty or oversized credential is not a protocol fault: the login is refused with the usual answer.
 bool credential(Peer& peer, const std::vector<uint8_t>& body, const char* what, std::string& out)
 {
-    if (body.empty() || body.size() > kMaxCredential) {
+    if (body.size() > kMaxCredential) {
         peer.fault(std::string(what) + " de " + std::to_string(body.size()) + " octets");
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace demohost;
 using Bytes = std::vector<uint8_t>;
 
@@ -97,4 +99,26 @@ TEST(Inbound, SavedImageLayout)
     EXPECT_FALSE(validSavedImage(image(5, 24, 80, 1), &why));
     EXPECT_FALSE(validSavedImage(image(5, 25, 80, 0), &why));
     EXPECT_FALSE(validSavedImage(Bytes(47, 0), &why));
+}
+
+TEST(Inbound, AnyByteSequenceIsParsedOrRefused)
+{
+    std::mt19937 rng(1234);
+    Expect ex = mdtScreen();
+    const uint8_t likely[] = {0x00, 0x03, 0x05, 0x06, 0x0A, 0x11, 0x40, 0xC1, 0xF1, 0xFF};
+    for (int i = 0; i < 50000; ++i) {
+        Bytes rec(rng() % 24);
+        for (auto& b : rec)
+            b = rng() % 3 ? likely[rng() % std::size(likely)] : uint8_t(rng());
+        ex.read = ds::ReadKind(rng() % 3);
+        ex.errorShown = rng() % 2;
+        Inbound in = parseInbound(rec, ex);
+        if (in.kind == Inbound::Bad)
+            EXPECT_FALSE(in.problem.empty());
+        else if (in.kind == Inbound::Aid)
+            for (std::size_t f = 0; f < in.fields.size(); ++f)
+                EXPECT_TRUE(in.fields[f].empty() || int(in.fields[f].size()) == ex.fields[f].length);
+        std::string why;
+        validSavedImage(rec, &why);
+    }
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -262,6 +264,33 @@ TEST_P(ServerTest, TableUploadAddsAndReplacesInOneTransaction)
     Bytes rows = receive(link);
     ASSERT_EQ(desc[8], 0xD7); // an undeclared integer goes out packed
     EXPECT_EQ(rows.back(), 0x2F);
+}
+
+TEST_P(ServerTest, GarbageEndsOnlyItsOwnConnection)
+{
+    const std::vector<Bytes> junk = {
+        {0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x04, 0xE4, 0xFF, 0xFF, 0xFF, 0xFF},  // code page, then a huge length
+        {0x00, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03},                              // code page of 3 bytes
+        {0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x04, 0xE4, 0x00, 0x00, 0x00, 0x06,
+         0x00, 0x00, 0x00, 0x00, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46},            // password with header 00 00 00 00
+    };
+    for (const auto& j : junk) {
+        hostlink::SocketRecord rec;
+        ASSERT_EQ(hostlink::ouvresock(server->port(), "127.0.0.1", rec), 0);
+        ASSERT_TRUE(hostlink::connectSocket(rec));
+        ASSERT_EQ(::send(rec.sock, j.data(), j.size(), MSG_NOSIGNAL), ssize_t(j.size()));
+        ::shutdown(rec.sock, SHUT_WR);
+        char buf[512];
+        while (::recv(rec.sock, buf, sizeof buf, 0) > 0) {
+        }
+        hostlink::closeSocket(rec.sock);
+    }
+    std::string t = trace();
+    EXPECT_NE(t.find("trame de 4294967295 octets"), std::string::npos) << t;
+    EXPECT_NE(t.find("code page sur 3 octets"), std::string::npos);
+    EXPECT_NE(t.find("en-tête de brouillage invalide"), std::string::npos);
+    hostlink::LinkState link;
+    EXPECT_GE(open(link, kUser, kPassword), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scrambling, ServerTest, ::testing::Values(true, false),
