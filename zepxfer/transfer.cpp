@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
         unsigned char flag = kFlagUnset;
         sock_ = api.zinicom(r.host.c_str(), r.port.c_str(), r.user.c_str(), r.password.c_str(), &flag,
                             error.data());
+        if (sock_ >= 0)
+            identity_ = identity(sock_);
         if (sock_ < 0) {
             std::string text(error.data());
             if (text.empty())
@@ -63,7 +66,9 @@ public:
     }
     ~Session()
     {
-        if (sock_ >= 0)
+        // The library may have closed it already (and the number be in use again):
+        // only the same connection is closed.
+        if (sock_ >= 0 && identity_.second != 0 && identity(sock_) == identity_)
             ::close(sock_);
     }
     Session(const Session&) = delete;
@@ -86,8 +91,19 @@ public:
     }
 
 private:
+    // Each socket has an inode of its own: it tells the same connection from a new
+    // file that took the number.
+    static std::pair<dev_t, ino_t> identity(int sock)
+    {
+        struct stat st {};
+        if (::fstat(sock, &st) != 0 || !S_ISSOCK(st.st_mode))
+            return {0, 0};
+        return {st.st_dev, st.st_ino};
+    }
+
     const ZeplinkApi& api_;
     int sock_ = -1;
+    std::pair<dev_t, ino_t> identity_{0, 0};
 };
 
 } // namespace
