@@ -60,6 +60,10 @@ constexpr uint8_t kSF = 0x1D;
 constexpr uint8_t kShiftOut = 0x0E; // stored as null when met as data
 constexpr uint8_t kShiftIn = 0x0F;
 
+// EA attribute types that erase the range.
+constexpr uint8_t kEraseNull = 0x00;
+constexpr uint8_t kEraseAll = 0xFF;
+
 // Field control word marker bit (the FFW marker is kFfw1Marker in screen.h).
 constexpr uint8_t kFcwMarker = 0x80;
 
@@ -86,11 +90,18 @@ constexpr uint8_t kWindowRestrictCursor = 0x80;
 // Minor structures of DEFINE SELECTION FIELD.
 constexpr uint8_t kMinorChoiceAttributes = 0x01;
 constexpr uint8_t kMinorSeparator = 0x09;
+constexpr uint8_t kMinorSkippedA = 0x02;
+constexpr uint8_t kMinorSkippedB = 0x03;
 constexpr uint8_t kMinorChoiceText = 0x10;
 constexpr uint8_t kSelectionMenuBar = 0x01;
 constexpr uint8_t kChoiceStateMask = 0xC0;
 constexpr uint8_t kChoiceUnavailable = 0x80;
 constexpr uint8_t kChoiceNewRow = 0x20;
+// Choice flag-1 bits announcing optional bytes before the text (one, one, one, two).
+constexpr uint8_t kChoiceOptA = 0x08;
+constexpr uint8_t kChoiceOptB = 0x04;
+constexpr uint8_t kChoiceOptC = 0x01;
+constexpr uint8_t kChoiceOptPair = 0x02;
 
 // Data bytes.
 constexpr uint8_t kHostZero = 0xF0;

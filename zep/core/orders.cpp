@@ -169,7 +169,7 @@ void Orders::eraseToAddress()
     types = std::min(types, msg_.size() - i_);
     bool erase = false;
     for (std::size_t k = 0; k < types; ++k)
-        if (at(i_ + k) == 0x00 || at(i_ + k) == 0xFF)
+        if (at(i_ + k) == kEraseNull || at(i_ + k) == kEraseAll)
             erase = true;
     i_ += types;
     if (erase) {
@@ -420,10 +420,10 @@ void Orders::defineSelectionField(std::size_t end)
             }
             uint8_t f1 = at(content);
             std::size_t text = content + 3;
-            if (f1 & 0x08) text += 1;
-            if (f1 & 0x04) text += 1;
-            if (f1 & 0x01) text += 1;
-            if (f1 & 0x02) text += 2;
+            if (f1 & kChoiceOptA) text += 1;
+            if (f1 & kChoiceOptB) text += 1;
+            if (f1 & kChoiceOptC) text += 1;
+            if (f1 & kChoiceOptPair) text += 2;
             bool available = (f1 & kChoiceStateMask) < kChoiceUnavailable;
             if (f1 & kChoiceNewRow) {
                 pos = {pos.row + 1, 1};
@@ -461,8 +461,8 @@ void Orders::defineSelectionField(std::size_t end)
             q = mend;
             break;
         }
-        case 0x02:
-        case 0x03:
+        case kMinorSkippedA:
+        case kMinorSkippedB:
             q = mend;
             break;
         default:

@@ -202,6 +202,7 @@ TEST_F(Datastream, UnknownCommandResynchronisesOnTheNextPair)
 TEST_F(Datastream, MessageLineFastPathPaintsAtOnce)
 {
     inputScreen({{5, 10, 3, 0x40, 0x00}});
+    t.session.deferredWrite = DeferredWrite::Repaint; // screens without a read are drawn
     int redraws = view.redraws;
     view.repainted.clear();
     Bytes b = stream();
@@ -219,6 +220,7 @@ TEST_F(Datastream, MessageLineFastPathPaintsAtOnce)
     view.repainted.clear();
     run(longer);
     EXPECT_TRUE(view.repainted.empty());
+    EXPECT_EQ(view.redraws, redraws + 1);
 }
 
 TEST_F(Datastream, ReadCommandUnlocksAndPlacesTheCursor)
