@@ -175,3 +175,16 @@ TEST_F(Formats, MalformedBlocksOnlyYieldWhatTheyHold)
     EXPECT_EQ(none.rows(many, c), 0u);
     EXPECT_EQ(none.header(), "");
 }
+
+TEST(Decode, LongestCsvValueFitsTheRow)
+{
+    // A value cut to the area, every character a quote: each is doubled.
+    const auto tab = ebcdicTable();
+    Bytes desc = descriptionBlock({{kTypeChar, 12000, 0, 0, "Q"}, {kTypeBinary, 2, 0, 0, "N"}});
+    Bytes quotes = toHost(std::string(12000, '"'));
+    Bytes rows = rowBlock({concat({quotes, {0x00, 0x01}})});
+    RowFormatter f(kOutCsv, parseColumns(desc), tab.data(), ',');
+    Collect c;
+    ASSERT_EQ(f.rows(rows, c), 1u);
+    EXPECT_TRUE(c.rows[0] == "\"" + std::string(2 * kValueArea, '"') + "\",\"1\"\r\n") << c.rows[0].size();
+}
