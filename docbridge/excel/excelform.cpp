@@ -3,6 +3,8 @@
 #include "common/text.h"
 #include "docbridge/excel/cellvalue.h"
 
+#include <limits>
+
 namespace zep::excel {
 
 namespace {
@@ -111,7 +113,10 @@ void TForm1::COMXML1ElementEnd(TCOMXMLDocument&, TCOMXMLElement& element)
     if (name == kSheet) {
         sheetName_ = text;
     } else if (name == kSlig) {
-        row_ = number(element) - 1;
+        int n = number(element);
+        if (n == std::numeric_limits<int>::min())
+            throw office::OfficeError("Ligne hors limites");
+        row_ = n - 1;
     } else if (name == kScol) {
         startColumn_ = number(element);
     } else if (name == kNewcol) {

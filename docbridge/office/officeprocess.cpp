@@ -2,6 +2,8 @@
 
 #include "docbridge/office/unosession.h"
 
+#include "common/shell.h"
+
 #include <com/sun/star/lang/DisposedException.hpp>
 
 #include <chrono>
@@ -36,6 +38,9 @@ bool waitEnded(pid_t pid, std::chrono::steady_clock::time_point deadline)
 pid_t startOfficeProcess(const Settings& settings)
 {
     std::vector<std::string> args = startCommand(settings);
+    // Not on the PATH: the one of the LibreOffice the layer is built for.
+    if (args[0].find('/') == std::string::npos && findOnPath({args[0]}).empty())
+        args[0] = ZEP_OFFICE_PROGRAM_DIR "/" + args[0];
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());

@@ -21,8 +21,6 @@ using css::uno::Reference;
 using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
-constexpr const char* kBlankCalc = "private:factory/scalc";
-
 class UnoWorksheet : public Worksheet {
 public:
     explicit UnoWorksheet(Reference<css::sheet::XSpreadsheet> sheet) : sheet_(std::move(sheet)) {}
@@ -131,7 +129,7 @@ public:
 
     Workbook& addOneSheetWorkbook() override
     {
-        UnoWorkbook& book = add(loadDocument(session_, kBlankCalc, false, false, !visible_), kBlankCalc);
+        UnoWorkbook& book = add(newDocument(session_, kNewCalc, !visible_), kNewCalc);
         book.keepOneSheet();
         return book;
     }

@@ -127,19 +127,30 @@ UnoSession connectOrStart(const Settings& settings)
     return waitForOffice(settings, pid);
 }
 
+namespace {
+
+Reference<css::lang::XComponent> loadUrl(const UnoSession& session, const std::string& url, const std::string& what,
+                                         std::vector<css::beans::PropertyValue> props)
+{
+    Reference<css::frame::XComponentLoader> loader(session.desktop, UNO_QUERY);
+    Reference<css::lang::XComponent> doc = guarded(("Ouverture de " + what).c_str(), [&] {
+        return loader->loadComponentFromURL(toOUString(url), "_blank", 0, properties(props));
+    });
+    if (!doc.is())
+        throw OfficeError("Impossible d'ouvrir " + what);
+    return doc;
+}
+
+} // namespace
+
 css::uno::Reference<css::lang::XComponent> loadDocument(const UnoSession& session, const std::string& path,
                                                         bool asTemplate, bool readOnly, bool hidden)
 {
-    std::string url;
-    if (path.starts_with("private:")) {
-        url = path;
-    } else {
-        std::error_code ec;
-        std::filesystem::path abs = std::filesystem::absolute(path, ec);
-        if (ec || !std::filesystem::is_regular_file(abs, ec))
-            throw OfficeError("Fichier introuvable : " + path);
-        url = fileUrl(abs.string());
-    }
+    // Only files: a text from a document never names another kind of URL.
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(path, ec);
+    if (path.empty() || ec || !std::filesystem::is_regular_file(abs, ec))
+        throw OfficeError("Fichier introuvable : " + path);
     std::vector<css::beans::PropertyValue> props{
         property("Hidden", css::uno::Any(hidden)),
         // Macros of a file from elsewhere run only as the user's macro security allows.
@@ -149,13 +160,13 @@ css::uno::Reference<css::lang::XComponent> loadDocument(const UnoSession& sessio
         props.push_back(property("AsTemplate", css::uno::Any(true)));
     if (readOnly)
         props.push_back(property("ReadOnly", css::uno::Any(true)));
-    Reference<css::frame::XComponentLoader> loader(session.desktop, UNO_QUERY);
-    Reference<css::lang::XComponent> doc = guarded(("Ouverture de " + path).c_str(), [&] {
-        return loader->loadComponentFromURL(toOUString(url), "_blank", 0, properties(props));
-    });
-    if (!doc.is())
-        throw OfficeError("Impossible d'ouvrir " + path);
-    return doc;
+    return loadUrl(session, fileUrl(abs.string()), path, props);
+}
+
+css::uno::Reference<css::lang::XComponent> newDocument(const UnoSession& session, const char* factoryUrl,
+                                                       bool hidden)
+{
+    return loadUrl(session, factoryUrl, factoryUrl, {property("Hidden", css::uno::Any(hidden))});
 }
 
 void setDocumentVisible(const css::uno::Reference<css::lang::XComponent>& doc, bool visible)

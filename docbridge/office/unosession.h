@@ -40,10 +40,15 @@ std::string toUtf8(const rtl::OUString& s);
 css::beans::PropertyValue property(const char* name, const css::uno::Any& value);
 css::uno::Sequence<css::beans::PropertyValue> properties(const std::vector<css::beans::PropertyValue>& list);
 
-// Loads a document in a new frame; path is a file (made absolute) or a private: URL.
+// Loads a file in a new frame (a relative path is taken from the current folder).
 // Throws OfficeError naming the path when it is missing or cannot be loaded.
 css::uno::Reference<css::lang::XComponent> loadDocument(const UnoSession& session, const std::string& path,
                                                         bool asTemplate, bool readOnly, bool hidden);
+// A new empty document of a kind: kNewWriter or kNewCalc.
+inline constexpr const char* kNewWriter = "private:factory/swriter";
+inline constexpr const char* kNewCalc = "private:factory/scalc";
+css::uno::Reference<css::lang::XComponent> newDocument(const UnoSession& session, const char* factoryUrl,
+                                                       bool hidden);
 // Shows or hides the window of a document's frame.
 void setDocumentVisible(const css::uno::Reference<css::lang::XComponent>& doc, bool visible);
 // Closes a document without asking; used to drop a document of the wrong kind.

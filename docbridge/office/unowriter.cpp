@@ -34,7 +34,6 @@ using css::uno::UNO_QUERY_THROW;
 
 constexpr std::string_view kUserMasterPrefix = "com.sun.star.text.fieldmaster.User.";
 constexpr const char* kUserMasterService = "com.sun.star.text.fieldmaster.User";
-constexpr const char* kBlankWriter = "private:factory/swriter";
 
 // Runs a dispatch command (".uno:Save") on the document's frame, as its menu would.
 void dispatch(const UnoSession& session, const Reference<css::lang::XComponent>& doc, const char* command)
@@ -248,8 +247,10 @@ public:
     {
         // A new template is an untitled copy as well; it only differs in how the user saves it.
         (void)newTemplate;
-        std::string path = templatePath.empty() ? std::string(kBlankWriter) : std::string(templatePath);
-        return make(loadDocument(session_, path, !templatePath.empty(), false, !visible_), path);
+        if (templatePath.empty())
+            return make(newDocument(session_, kNewWriter, !visible_), kNewWriter);
+        std::string path(templatePath);
+        return make(loadDocument(session_, path, true, false, !visible_), path);
     }
 
     std::unique_ptr<Document> openDocument(std::string_view fileName, bool readOnly) override

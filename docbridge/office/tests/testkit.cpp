@@ -27,6 +27,7 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -55,6 +56,8 @@ void storeAs(const Component& doc, const std::string& path, const char* filter)
 
 PrivateOffice::PrivateOffice(const std::string& tag)
 {
+    // An office that ends while the bridge still writes must not end the test.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string base = (std::filesystem::temp_directory_path() / ("zep-" + tag + "-XXXXXX")).string();
     if (!mkdtemp(base.data()))
         throw std::runtime_error("mkdtemp failed");
@@ -128,7 +131,7 @@ Component PrivateOffice::load(const std::string& path)
 void PrivateOffice::makeWriterFile(const std::string& path,
                                    const std::vector<std::pair<std::string, std::string>>& fields, bool asTemplate)
 {
-    Component doc = loadDocument(session_, "private:factory/swriter", false, false, true);
+    Component doc = zep::office::newDocument(session_, kNewWriter, true);
     Reference<css::lang::XMultiServiceFactory> factory(doc, UNO_QUERY_THROW);
     Reference<css::text::XText> text = Reference<css::text::XTextDocument>(doc, UNO_QUERY_THROW)->getText();
     for (const auto& [name, content] : fields) {
@@ -149,7 +152,7 @@ void PrivateOffice::makeWriterFile(const std::string& path,
 
 void PrivateOffice::makeCalcTemplate(const std::string& path, const std::vector<std::string>& sheets)
 {
-    Component doc = loadDocument(session_, "private:factory/scalc", false, false, true);
+    Component doc = zep::office::newDocument(session_, kNewCalc, true);
     Reference<css::sheet::XSpreadsheets> all = Reference<css::sheet::XSpreadsheetDocument>(doc, UNO_QUERY_THROW)
                                                    ->getSheets();
     Reference<css::container::XIndexAccess> index(all, UNO_QUERY_THROW);
