@@ -109,11 +109,6 @@ Tzform::Tzform(const hostlink::TerminalSession& session) : term_(*this), session
     term_.session.keyDataIncluded.fill(1);
     term_.session.keyboardUnlocked = false;
 
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
-    setAutoFillBackground(true);
-
     view_ = new ScreenView(term_, this);
     setCentralWidget(view_);
     view_->status = [this](int p, const QString& t) {

@@ -1,0 +1,188 @@
+// End to end against the demo host on 127.0.0.1: the real terminal login, the
+// sign-on, the menu and the customer entry form.
+
+#include "fixture.h"
+
+#include "demohost/server.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace zeptest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUser = "OPERATEUR";
+constexpr const char* kPassword = "motDePasse1";
+
+class UiDemoHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApp();
+        dir = fs::temp_directory_path() / ("zepui_e2e_" + std::to_string(::getpid()) + "_"
+                                           + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        ASSERT_TRUE(demohost::addUser((dir / "data").string(), kUser, kPassword));
+        demohost::Options o;
+        o.dataFolder = (dir / "data").string();
+        server = std::make_unique<demohost::Server>(o);
+        std::string error;
+        ASSERT_TRUE(server->start(&error)) << error;
+
+        auto& st = zep::ui::app();
+        st.programFolder = dir.string();
+        st.programPath = (dir / "zep").string();
+        st.profilePath.clear();
+        st.profile = zep::ui::Profile{};
+        st.profile.image = std::string(ZEP_BIN_DIR) + "/interne/QOR_00.jpg";
+        st.attributes = zep::ui::builtinAttrTable();
+        st.displayDirty = false;
+        zep::ui::setMessageHook([this](const QString& caption, const QString& text) {
+            messages.push_back(caption + "|" + text);
+            return QMessageBox::Yes;
+        });
+        dialog = new zep::ui::Tfzep1();
+        dialog->show();
+    }
+
+    void TearDown() override
+    {
+        if (form) {
+            form->close();
+            waitFor([&] { return form.isNull(); });
+        }
+        delete dialog;
+        server->stop();
+        zep::ui::setMessageHook({});
+        fs::remove_all(dir);
+    }
+
+    bool unlocked() { return form && form->terminal().session.keyboardUnlocked; }
+    // Waits for the host's answer to the last key: locked, then given back.
+    bool nextScreen() { return waitFor([&] { return unlocked(); }, 15000); }
+    std::string row(int r)
+    {
+        const auto& s = form->terminal().screen;
+        return std::string(reinterpret_cast<const char*>(&s.displayBuffer[std::size_t((r - 1) * s.cols())]),
+                           std::size_t(s.cols()));
+    }
+    Bytes lastRecord()
+    {
+        auto all = server->inboundRecords();
+        return all.empty() ? Bytes{} : all.back();
+    }
+
+    void logOn()
+    {
+        dialog->ehote->setText("127.0.0.1");
+        dialog->eport->setText(QString::number(server->port()));
+        dialog->eecran->setText("DSP01");
+        dialog->euser->setText(kUser);
+        dialog->emop->setText(kPassword);
+        dialog->bconClick();
+        ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
+        form = zep::ui::app().window;
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(nextScreen());
+    }
+
+    fs::path dir;
+    std::unique_ptr<demohost::Server> server;
+    zep::ui::Tfzep1* dialog = nullptr;
+    QPointer<zep::ui::Tzform> form;
+    std::vector<QString> messages;
+};
+
+TEST_F(UiDemoHostTest, SignOnMenuAndEntryForm)
+{
+    logOn();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_NE(row(7).find("Utilisateur"), std::string::npos);
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral(" Connecté à 127.0.0.1 (127.0.0.1) port ")));
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" Crypté   DSP01")));
+
+    // Sign-on: the user field is monocase, the password keeps its case.
+    auto* view = form->view();
+    ASSERT_EQ(form->terminal().screen.state.cursorRow, 7);
+    ASSERT_EQ(form->terminal().screen.state.cursorCol, 53);
+    QTest::keyClicks(view, "operateur");
+    QTest::keyClick(view, Qt::Key_Tab);
+    QTest::keyClicks(view, kPassword);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(nextScreen());
+    Bytes expected = cat({{8, 64, 0xF1, 0x11, 7, 53}, ebcdic("OPERATEUR "), {0x11, 8, 53}, ebcdic(kPassword),
+                          Bytes(9, 0x40)});
+    EXPECT_EQ(server->inboundRecords().front(), expected);
+    EXPECT_NE(row(1).find("Menu principal"), std::string::npos);
+
+    // Option 2: the entry form.
+    QTest::keyClick(view, Qt::Key_2);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(nextScreen());
+    EXPECT_NE(row(1).find(std::string("Cr\xE9" "er un client")), std::string::npos);
+    ASSERT_EQ(form->terminal().screen.state.cursorRow, 4);
+    ASSERT_EQ(form->terminal().screen.state.cursorCol, 24);
+
+    // The number field takes digits only; Field Exit right-adjusts it with zeros.
+    QTest::keyClick(view, Qt::Key_A, Qt::ShiftModifier);
+    EXPECT_EQ(form->terminal().screen.state.cursorCol, 24);
+    QTest::keyClicks(view, "42");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 105, 0xffe4, 0);
+    QApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, 105, 0xffe4, 0);
+    QApplication::sendEvent(view, &release);
+    EXPECT_EQ(row(4).substr(23, 5), "00042");
+    EXPECT_EQ(form->terminal().screen.state.cursorRow, 6);
+    QTest::keyClicks(view, "Dupont et fils");
+    QTest::keyClick(view, Qt::Key_Tab);
+    QTest::keyClicks(view, "Lyon");
+
+    if (const char* shot = std::getenv("ZEP_SCREENSHOT")) {
+        form->resize(888, 625);
+        QCoreApplication::processEvents();
+        form->grab().save(QString::fromLocal8Bit(shot));
+    }
+
+    // Enter without a category: the host shows error 0002; Help asks for its second level.
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(nextScreen());
+    EXPECT_TRUE(form->terminal().session.errorState);
+    EXPECT_NE(row(24).find("Zone obligatoire"), std::string::npos) << row(24);
+    QTest::keyClick(view, Qt::Key_F1, Qt::AltModifier);
+    ASSERT_TRUE(nextScreen());
+    Bytes help = lastRecord();
+    ASSERT_EQ(help.size(), 5u);
+    EXPECT_EQ(Bytes(help.begin() + 2, help.end()), (Bytes{0x03, 0x00, 0x02}));
+    EXPECT_NE(row(24).find("sont obligatoires"), std::string::npos) << row(24);
+}
+
+TEST_F(UiDemoHostTest, WrongPasswordIsRefusedOnTheSignOnScreen)
+{
+    logOn();
+    auto* view = form->view();
+    QTest::keyClicks(view, "operateur");
+    QTest::keyClick(view, Qt::Key_Tab);
+    QTest::keyClicks(view, "mauvais");
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(nextScreen());
+    EXPECT_TRUE(form->terminal().session.errorState);
+    EXPECT_NE(row(24).find("mot de passe incorrect"), std::string::npos) << row(24);
+}
+
+TEST_F(UiDemoHostTest, ClosingTheSessionBringsTheDialogBack)
+{
+    logOn();
+    form->close();
+    ASSERT_TRUE(waitFor([&] { return form.isNull(); }));
+    ASSERT_TRUE(waitFor([&] { return dialog->isVisible(); }));
+    EXPECT_TRUE(dialog->emop->text().isEmpty());
+    EXPECT_EQ(dialog->euser->text(), QString::fromLatin1(kUser));
+    EXPECT_EQ(messages.size(), 1u); // "Fermer la connexion ?"
+}
+
+} // namespace
