@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 
 #include "fixture.h"
@@ -189,8 +190,57 @@ TEST_F(Datastream, StructuredFieldsAreSkippedWithoutReply)
     EXPECT_TRUE(view.sent.empty());
     EXPECT_EQ(view.debugTexts, (std::vector<std::string>{"ROLL 0x23", "case 0X53 : // DEFINE SCROLL BAR FIELD",
                                                          "WRITE SINGLE STRUCTURED FIELD 0xF4"}));
+    EXPECT_EQ(view.unlockedDuringDebug, (std::vector<bool>{true, true, true})) << "unlocked while the box is open";
+    EXPECT_FALSE(t.session.keyboardUnlocked);
     // After the structured field the data lands one cell after the address.
     EXPECT_EQ(t.screen.hostBuffer[t.screen.offset(1, 2)], 0x20); // cleared by the final CLEAR UNIT
+}
+
+TEST_F(Datastream, TruncatedStreamsAndAddressesOffTheScreen)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> tail; // after CLEAR UNIT and a WTD header
+    };
+    const Case cases[] = {
+        {"inside SBA data", {0x11, 2, 1, 0xC1, 0xC2}},
+        {"inside SF header", {0x11, 2, 1, 0x1D, 0x40}},
+        {"inside SF data", {0x11, 2, 1, 0x1D, 0x40, 0x00, 0x20, 0x00, 0x09, 0xC1}},
+        {"inside an SBA", {0x11, 2}},
+        {"inside RA", {0x11, 2, 1, 0x02, 2}},
+        {"inside EA", {0x11, 2, 1, 0x03, 2, 5, 9, 0x00}},
+        {"inside a WDSF", {0x11, 2, 1, 0x15, 0x01, 0x00, 0xD9, 0x51}},
+        {"inside TD", {0x10, 0x40, 0x00, 0xC1}},
+        {"inside SOH", {0x01, 7, 0}},
+    };
+    for (const Case& c : cases) {
+        Bytes b = stream();
+        b({0x04, 0x40, 0x04, 0x11, 0x00, 0x00});
+        for (int x : c.tail)
+            b({x});
+        run(b);
+        EXPECT_NE(t.screen.state.cursorRow, 0) << c.name << ": the cursor was placed at the end";
+        EXPECT_FALSE(t.session.keyboardUnlocked) << c.name;
+    }
+    // A truncated WRITE ERROR CODE still records the error.
+    run(stream()({0x04, 0x21, 0x22, 0xC1}));
+    EXPECT_TRUE(t.session.errorState);
+
+    // Row or column 0 and beyond the geometry are not written; the next order still works.
+    run(stream()({0x04, 0x40, 0x04, 0x11, 0, 0, 0x11, 0, 5, 0xC1, 0x11, 25, 1, 0xC2, 0x11, 3, 81, 0xC3, 0x11, 3, 3, 0xC4}));
+    EXPECT_EQ(host(3, 3), 0xC4);
+    EXPECT_EQ(host(1, 1), 0x00);
+    EXPECT_EQ(host(4, 1), 0x00);
+}
+
+TEST_F(Datastream, ScreenImageMessageIsTraced)
+{
+    t.session.log = true;
+    std::vector<uint8_t> image(48 + 1920);
+    writeSavedImage(t.screen, image);
+    t.processScreenMessage(image);
+    EXPECT_TRUE(std::regex_match(view.traced, std::regex("Serveur=>Client \\d\\d:\\d\\d:\\d\\d Restore Screen NB octets : 1968\r\n")))
+        << view.traced;
 }
 
 TEST_F(Datastream, UnknownCommandResynchronisesOnTheNextPair)

@@ -24,11 +24,18 @@ struct RecordingView : TerminalView {
     int firstScreens = 0;
     bool mw = false;
     bool locked = true;
+    const Terminal* term = nullptr;
+    std::vector<bool> unlockedDuringDebug;
 
     void repaintCell(int row, int col, uint8_t) override { repainted.push_back({row, col}); }
     void redrawAll(bool) override { ++redraws; }
     void showMessageWaiting(bool on) override { mw = on; }
-    void debugText(std::string_view t) override { debugTexts.emplace_back(t); }
+    void debugText(std::string_view t) override
+    {
+        debugTexts.emplace_back(t);
+        if (term)
+            unlockedDuringDebug.push_back(term->session.keyboardUnlocked);
+    }
     void trace(std::string_view t) override { traced += t; }
     void sendRecord(std::span<const uint8_t> r) override { sent.emplace_back(r.begin(), r.end()); }
     void keyboardLocked(bool l) override { locked = l; }
@@ -67,6 +74,7 @@ protected:
 
     void SetUp() override
     {
+        view.term = &t;
         auto table = hostTableForCcsid(297);
         ASSERT_TRUE(table);
         t.setHostTable(*table);
