@@ -82,6 +82,7 @@ TEST_F(ExcelOffice, TerminalDocumentGivesOneRowPerScreenRow)
                              "<Data><Label>b é&</Label><Value>3</Value><CODE>x</CODE><Value>R&D</Value></Data>"));
     ASSERT_TRUE(doc.is());
     EXPECT_EQ(office::testkit::sheetNames(doc).size(), 1u) << "a workbook of one worksheet";
+    EXPECT_TRUE(office::testkit::isVisible(doc));
     checkCells(doc, 0,
                {{1, 1, "a"}, {1, 2, "#1"}, {1, 3, "#2"}, {1, 4, ""},
                 {2, 1, "b é&"}, {2, 2, "#3"}, {2, 3, "R&D"}, {2, 4, ""}, {3, 1, ""}},
@@ -103,7 +104,7 @@ TEST_F(ExcelOffice, PositionsOfLabelsValuesAndFixedCells)
          {{10, 2, "x"}, {1, 2, "v"}, {2, 1, ""}}},
         {"empty label", "<Label>a</Label><Label></Label><Value>v</Value>",
          {{1, 1, "a"}, {1, 2, "v"}, {2, 1, ""}}},
-        {"names in another case", "<label>a</label><LABEL>b</LABEL><Label>c</Label><value>1</value>",
+        {"names in another case", "<label>a</label><LABEL>b</LABEL><?OpenDocument ?><Label>c</Label><value>1</value>",
          {{1, 1, "c"}, {1, 2, ""}, {2, 1, ""}}},
         {"texts stay texts", "<Label>=1+1</Label><Value>007</Value><Value>12.5</Value><Value>4-</Value>",
          {{1, 1, "=1+1"}, {1, 2, "007"}, {1, 3, "#12.5"}, {1, 4, "#-4"}}},
