@@ -5,6 +5,12 @@
 #include "demohost/server.h"
 #include "zepxfer/password.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <thread>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -141,4 +147,57 @@ TEST_F(XferEndToEnd, MissingSpreadsheetScriptStopsEveryExtraction)
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, "Fichier zexcel1.sh introuvable\n");
     EXPECT_FALSE(fs::exists(pc("c.csv")));
+}
+
+namespace {
+
+// A listener on an ephemeral port of 127.0.0.1.
+int listenLocal(int& port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return -1;
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
+} // namespace
+
+TEST_F(XferEndToEnd, ConnectionFailuresAreTold)
+{
+    const std::string ifs = "[transfert]\r\nquoi=20\r\nreqsql=\"/a\"\r\nnficout=\"" + pc("a") + "\"\r\n";
+    auto config = [&](int port) {
+        return write("f.dlc", "[hote]\r\nadresse=127.0.0.1\r\nport=" + std::to_string(port) + "\r\nuser=DEMO\r\nmop="
+                                  + zepxfer::protectPassword(kPassword) + "\r\n" + ifs);
+    };
+    // Nothing listens any more on that port.
+    int port = 0;
+    int fd = listenLocal(port);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    xfertest::Outcome o = run({"/B", config(port)});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "Impossible de se connecter \xC3\xA0 127.0.0.1 sur le port " + std::to_string(port) + "\n");
+
+    // A server that is not ready: the library leaves its text empty, the tool says why.
+    fd = listenLocal(port);
+    ASSERT_GE(fd, 0);
+    std::thread peer([fd] {
+        int c = ::accept(fd, nullptr, nullptr);
+        if (c >= 0) {
+            const char notReady = 1;
+            (void)!::write(c, &notReady, 1);
+            ::close(c);
+        }
+    });
+    o = run({"/B", config(port)});
+    peer.join();
+    ::close(fd);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "Connexion refus\xC3\xA9" "e par 127.0.0.1 sur le port " + std::to_string(port) + "\n");
 }
