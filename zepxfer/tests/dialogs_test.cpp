@@ -422,3 +422,35 @@ TEST_F(XferDialogs, CommandLineConfigurationOpensItsDialog)
         EXPECT_EQ(m.text, c.text) << c.arg;
     }
 }
+
+TEST_F(XferDialogs, ChoicesLeadToTheKindsDialog)
+{
+    struct Case { bool upload; int kind; Kind expected; QString title; };
+    const Case cases[] = {
+        {false, 10, Kind::SqlDownload, " Download"},
+        {true, 20, Kind::IfsUpload, "UpLoad"},
+        {true, 30, Kind::SavfUpload, "UpLoad"},
+    };
+    for (const Case& c : cases) {
+        std::optional<Kind> opened;
+        QString kindTitle;
+        QTimer driver;
+        // Answers whichever modal dialog is up, as a user would.
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* d = qobject_cast<Tfchoix1*>(w)) {
+                (c.upload ? d->upload : d->download)->click();
+            } else if (auto* k = qobject_cast<Tfchoixd*>(w)) {
+                kindTitle = k->windowTitle();
+                (c.kind == 10 ? k->bd : c.kind == 20 ? k->ifs : k->savf)->click();
+            } else if (auto* f = qobject_cast<TransferForm*>(w)) {
+                opened = f->kind();
+                f->reject();
+            }
+        });
+        driver.start(10);
+        EXPECT_EQ(runInteractive(CommandLine{Mode::Choice, ""}), 0);
+        EXPECT_EQ(kindTitle, c.title);
+        EXPECT_EQ(opened, c.expected);
+    }
+}
