@@ -1,6 +1,8 @@
 // zsql on 10,000 and 1,000,000 rows of mixed columns from a peer that only
 // replays prepared frames, against a raw receiver of the same frames.
 // Throughput is the frame bytes a second; peak_rss_kb is the process's peak.
+// BENCH_NODELAY=1 sets TCP_NODELAY on the receiving side: without it every
+// reply costs a delayed-acknowledgement wait, as frames go out in two sends.
 
 #include "zeplink/extraction.h"
 
@@ -13,6 +15,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -133,6 +136,10 @@ struct Connection {
         ::getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
         client = ::socket(AF_INET, SOCK_STREAM, 0);
         ::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        if (std::getenv("BENCH_NODELAY")) {
+            int one = 1;
+            ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        }
         server = ::accept(l, nullptr, nullptr);
         ::close(l);
     }
