@@ -454,3 +454,25 @@ TEST_F(XferDialogs, ChoicesLeadToTheKindsDialog)
         EXPECT_EQ(opened, c.expected);
     }
 }
+
+TEST_F(XferDialogs, AFailedSaveIsTold)
+{
+    Tfdbd f;
+    fillConnection(f);
+    validDbd(f);
+    struct Case { QString chosen; std::string sql; QString starts; };
+    const Case cases[] = {
+        {QString::fromStdString(path("no/such/folder/job")), "select 1", "Impossible d'enregistrer la configuration\r\n"},
+        {QString::fromStdString(path("long")), "select '" + std::string(1100, 'x') + "'",
+         "Valeur trop longue pour être enregistrée (reqsql"},
+    };
+    for (const Case& c : cases) {
+        f.reqsql->setPlainText(QString::fromStdString(c.sql));
+        choices.push_back(c.chosen);
+        f.benreg->click();
+        Message m = last();
+        EXPECT_EQ(m.caption, kError);
+        EXPECT_TRUE(m.text.startsWith(c.starts)) << m.text.toStdString();
+    }
+    EXPECT_FALSE(fs::exists(path("long.dlc"))) << "a value the file cannot give back whole is not written";
+}
