@@ -119,17 +119,27 @@ TEST_F(ExcelOffice, PositionsOfLabelsValuesAndFixedCells)
 
 TEST_F(ExcelOffice, SheetsOfATemplate)
 {
-    std::string tpl = file("classeur modèle.ots");
-    office_->makeCalcTemplate(tpl, {"Ventes", "Stock"});
-    Component doc = run("<Excel><?AddDocument Template=\"" + tpl +
-                        "\"?><Label>v</Label><Sheet>Stock</Sheet><Label>s</Label>"
-                        "<Sheet>Absente</Sheet><Label>f</Label><Sheet> </Sheet><Label>g</Label></Excel>");
-    ASSERT_TRUE(doc.is());
-    EXPECT_EQ(office::testkit::documentUrl(doc), "") << "a new workbook from the template";
-    EXPECT_EQ(office::testkit::sheetNames(doc), (std::vector<std::string>{"Ventes", "Stock"}));
-    // The first sheet's name is the sheet name after AddDocument; a Sheet acts from the next element on.
-    checkCells(doc, 0, {{1, 1, "v"}, {2, 1, ""}, {3, 1, "f"}, {4, 1, "g"}}, "Ventes");
-    checkCells(doc, 1, {{1, 1, ""}, {2, 1, "s"}, {3, 1, ""}}, "Stock");
+    struct Case {
+        const char* name;
+        const char* filter;
+    } cases[] = {
+        {"classeur modèle.ots", office::testkit::kCalcTemplate},
+        {"classeur Excel.xlsx", office::testkit::kExcelWorkbook},
+    };
+    for (const Case& c : cases) {
+        std::string tpl = file(c.name);
+        office_->makeCalcTemplate(tpl, {"Ventes", "Stock"}, c.filter);
+        Component doc = run("<Excel><?AddDocument Template=\"" + tpl +
+                            "\"?><Label>v</Label><Sheet>Stock</Sheet><Label>s</Label>"
+                            "<Sheet>Absente</Sheet><Label>f</Label><Sheet> </Sheet><Label>g</Label></Excel>");
+        ASSERT_TRUE(doc.is()) << c.name;
+        EXPECT_EQ(office::testkit::documentUrl(doc), "") << c.name << ": a new workbook from the template";
+        EXPECT_EQ(office::testkit::sheetNames(doc), (std::vector<std::string>{"Ventes", "Stock"})) << c.name;
+        // The first sheet's name is the sheet name after AddDocument; a Sheet acts from the next element on.
+        checkCells(doc, 0, {{1, 1, "v"}, {2, 1, ""}, {3, 1, "f"}, {4, 1, "g"}}, std::string(c.name) + " Ventes");
+        checkCells(doc, 1, {{1, 1, ""}, {2, 1, "s"}, {3, 1, ""}}, std::string(c.name) + " Stock");
+        office_->closeAll();
+    }
 }
 
 TEST_F(ExcelOffice, FailuresReturnMinusOneAndKeepTheCellsWritten)

@@ -129,7 +129,7 @@ Component PrivateOffice::load(const std::string& path)
 }
 
 void PrivateOffice::makeWriterFile(const std::string& path,
-                                   const std::vector<std::pair<std::string, std::string>>& fields, bool asTemplate)
+                                   const std::vector<std::pair<std::string, std::string>>& fields, const char* filter)
 {
     Component doc = zep::office::newDocument(session_, kNewWriter, true);
     Reference<css::lang::XMultiServiceFactory> factory(doc, UNO_QUERY_THROW);
@@ -146,11 +146,12 @@ void PrivateOffice::makeWriterFile(const std::string& path,
         text->insertTextContent(text->getEnd(), Reference<css::text::XTextContent>(field, UNO_QUERY_THROW), false);
         text->insertString(text->getEnd(), "]", false);
     }
-    storeAs(doc, path, asTemplate ? "writer8_template" : "writer8");
+    storeAs(doc, path, filter);
     closeQuietly(doc);
 }
 
-void PrivateOffice::makeCalcTemplate(const std::string& path, const std::vector<std::string>& sheets)
+void PrivateOffice::makeCalcTemplate(const std::string& path, const std::vector<std::string>& sheets,
+                                     const char* filter)
 {
     Component doc = zep::office::newDocument(session_, kNewCalc, true);
     Reference<css::sheet::XSpreadsheets> all = Reference<css::sheet::XSpreadsheetDocument>(doc, UNO_QUERY_THROW)
@@ -160,7 +161,7 @@ void PrivateOffice::makeCalcTemplate(const std::string& path, const std::vector<
     for (size_t i = 0; i < sheets.size(); ++i)
         all->insertNewByName(toOUString(sheets[i]), static_cast<sal_Int16>(i + 1));
     all->removeByName(toOUString(first));
-    storeAs(doc, path, "calc8_template");
+    storeAs(doc, path, filter);
     closeQuietly(doc);
 }
 

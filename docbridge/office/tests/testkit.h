@@ -14,6 +14,13 @@ namespace zep::office::testkit {
 
 using Component = css::uno::Reference<css::lang::XComponent>;
 
+// Export filters of the files the tests make.
+inline constexpr const char* kWriterTemplate = "writer8_template";
+inline constexpr const char* kWriterDocument = "writer8";
+inline constexpr const char* kWordDocument = "MS Word 2007 XML";
+inline constexpr const char* kCalcTemplate = "calc8_template";
+inline constexpr const char* kExcelWorkbook = "Calc MS Excel 2007 XML";
+
 // A headless office on a profile folder and pipe of its own. The environment
 // points ZEP_OFFICE_* at it, so the libraries reach it; the destructor ends it.
 class PrivateOffice {
@@ -38,11 +45,12 @@ public:
     // A Writer template (or plain document) holding one user field (variable and
     // shown field) per entry.
     void makeWriterFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields,
-                        bool asTemplate = true);
+                        const char* filter = kWriterTemplate);
     // Loads a file as it is on disk, hidden.
     Component load(const std::string& path);
     // A Calc template whose sheets have these names, in this order.
-    void makeCalcTemplate(const std::string& path, const std::vector<std::string>& sheets);
+    void makeCalcTemplate(const std::string& path, const std::vector<std::string>& sheets,
+                          const char* filter = kCalcTemplate);
 
 private:
     std::string root_;

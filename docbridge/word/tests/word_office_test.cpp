@@ -61,23 +61,33 @@ std::string terminalDocument(const std::string& templatePath,
 
 TEST_F(WordOffice, TerminalDocumentFillsTheTemplateAndAddsUnknownVariables)
 {
-    std::string tpl = file("modèle lettre.ott");
-    office_->makeWriterFile(tpl, {{"Nom", "?"}, {"Code", "avant"}, {"Ville", "?"}});
-    auto before = office_->documents();
-
-    ASSERT_EQ(run(terminalDocument(tpl, {{"Nom", "Dupont & fils"},
-                                          {"Ville", "Orléans"},
-                                          {"Code", ""},
-                                          {"Inconnue", "ajoutée"}})),
-              0);
-    Component doc = office_->newDocument(before);
-    ASSERT_TRUE(doc.is());
-    EXPECT_EQ(office::testkit::documentUrl(doc), "") << "a new untitled document, not the template";
-    std::map<std::string, std::string> expected{
-        {"Nom", "Dupont & fils"}, {"Ville", "Orléans"}, {"Code", ""}, {"Inconnue", "ajoutée"}};
-    EXPECT_EQ(office::testkit::userFields(doc), expected);
-    EXPECT_EQ(office::testkit::bodyText(doc), "[Nom=Dupont & fils][Code=][Ville=Orléans]")
-        << "the fields show the new values";
+    struct Case {
+        const char* name;
+        const char* filter;
+    } cases[] = {
+        {"modèle lettre.ott", office::testkit::kWriterTemplate},
+        {"modèle Word.docx", office::testkit::kWordDocument}, // DOCVARIABLE fields
+    };
+    for (const Case& c : cases) {
+        std::string tpl = file(c.name);
+        office_->makeWriterFile(tpl, {{"Nom", "?"}, {"Code", "avant"}, {"Ville", "?"}}, c.filter);
+        auto before = office_->documents();
+        ASSERT_EQ(run(terminalDocument(tpl, {{"Nom", "Dupont & fils"},
+                                              {"Ville", "Orléans"},
+                                              {"Code", ""},
+                                              {"Inconnue", "ajoutée"}})),
+                  0)
+            << c.name;
+        Component doc = office_->newDocument(before);
+        ASSERT_TRUE(doc.is()) << c.name;
+        EXPECT_EQ(office::testkit::documentUrl(doc), "") << c.name << ": a new untitled document";
+        std::map<std::string, std::string> expected{
+            {"Nom", "Dupont & fils"}, {"Ville", "Orléans"}, {"Code", ""}, {"Inconnue", "ajoutée"}};
+        EXPECT_EQ(office::testkit::userFields(doc), expected) << c.name;
+        EXPECT_EQ(office::testkit::bodyText(doc), "[Nom=Dupont & fils][Code=][Ville=Orléans]")
+            << c.name << ": the fields show the new values";
+        office_->closeAll();
+    }
     EXPECT_TRUE(office::officeListening(office_->settings())) << "the word processor stays open";
 }
 
@@ -121,7 +131,7 @@ TEST_F(WordOffice, CloseDocumentSavesUnlessTold)
     };
     for (const Case& c : cases) {
         std::string path = file("lettre.odt");
-        office_->makeWriterFile(path, {{"Nom", "ancien"}}, false);
+        office_->makeWriterFile(path, {{"Nom", "ancien"}}, office::testkit::kWriterDocument);
         auto before = office_->documents();
         ASSERT_EQ(run("<Word><?OpenDocument Name=\"" + path + "\"?><Variable Name=\"Nom\">neuf</Variable>" +
                       c.closing + "</Word>"),
@@ -137,7 +147,7 @@ TEST_F(WordOffice, CloseDocumentSavesUnlessTold)
 TEST_F(WordOffice, SavedDocumentAndBlankDocument)
 {
     std::string path = file("lu.odt");
-    office_->makeWriterFile(path, {{"X", "1"}}, false);
+    office_->makeWriterFile(path, {{"X", "1"}}, office::testkit::kWriterDocument);
     auto before = office_->documents();
     ASSERT_EQ(run("<word><?opendocument name=\"" + path + "\"?><variable NAME=\"X\">2</variable>"
                   "<?savedocument?></word>"),
