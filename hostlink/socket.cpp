@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -131,6 +132,8 @@ int ouvresock(int port, const std::string& host, SocketRecord& rec)
         closeSocket(rec.sock);
         return kSockNoHost;
     }
+    // Small request/answer frames: do not let Nagle hold a frame for the peer's delayed ack.
+    ::setsockopt(rec.sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return kSockOk;
 }
 
