@@ -244,7 +244,11 @@ bool endBlocks(Peer& peer)
 }
 } // namespace
 
-void serveExtraction(Peer& peer, const std::string& dbPath)
+namespace {
+int checkStop(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; }
+} // namespace
+
+void serveExtraction(Peer& peer, const std::string& dbPath, const std::atomic<bool>* stopping)
 {
     std::vector<uint8_t> sqlFrame, params;
     if (peer.receive(sqlFrame, "texte SQL") != Rx::Ok || peer.receive(params, "paramètres de sortie") != Rx::Ok)
@@ -267,6 +271,8 @@ void serveExtraction(Peer& peer, const std::string& dbPath)
         refuse(peer, error);
         return;
     }
+    if (stopping)
+        sqlite3_progress_handler(db.get(), 10000, checkStop, const_cast<std::atomic<bool>*>(stopping));
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db.get(), sql.c_str(), int(sql.size()), &raw, &tail) != SQLITE_OK || !raw) {

@@ -6,6 +6,7 @@
 #include "demohost/codec.h"
 #include "demohost/database.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ std::vector<uint8_t> descriptionBlock(const std::vector<ColumnSpec>& cols, const
 bool encodeValue(const ColumnSpec& col, sqlite3_stmt* st, int i, const HostCodec& codec,
                  std::vector<uint8_t>& row, std::string* error);
 
-// Serves one extraction after the operation code.
-void serveExtraction(Peer& peer, const std::string& dbPath);
+// Serves one extraction after the operation code; a query still running when
+// stopping turns true is interrupted.
+void serveExtraction(Peer& peer, const std::string& dbPath, const std::atomic<bool>* stopping = nullptr);
 
 } // namespace demohost

@@ -256,7 +256,7 @@ void Server::Impl::serveLibrary(Peer& peer)
         return;
     }
     switch (hostlink::getBE16(op.data())) {
-    case OP_SQL: serveExtraction(peer, dbPath); break;
+    case OP_SQL: serveExtraction(peer, dbPath, &stopping); break;
     case OP_DOWNLOAD: serveDownload(peer, opt.dataFolder); break;
     case OP_TABLE_UPLOAD: serveTableUpload(peer, dbPath); break;
     case OP_UPLOAD: serveUpload(peer, opt.dataFolder); break;

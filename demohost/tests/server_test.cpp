@@ -11,6 +11,9 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,6 +85,14 @@ protected:
         Bytes b = receive(link);
         hostlink::traduit(unsigned(b.size()), b.data(), link.tabhote.data());
         return zep::cp1252ToUtf8(std::string(b.begin(), b.end()));
+    }
+    // The number of the last connection in the trace.
+    int lastConnection() const
+    {
+        std::string t = trace();
+        std::size_t at = t.rfind(" connexion\n");
+        std::size_t hash = at == std::string::npos ? std::string::npos : t.rfind('#', at);
+        return hash == std::string::npos ? 0 : std::atoi(t.c_str() + hash + 1);
     }
     std::string trace() const
     {
@@ -291,6 +302,30 @@ TEST_P(ServerTest, GarbageEndsOnlyItsOwnConnection)
     EXPECT_NE(t.find("en-tête de brouillage invalide"), std::string::npos);
     hostlink::LinkState link;
     EXPECT_GE(open(link, kUser, kPassword), 0);
+}
+
+TEST_P(ServerTest, StopInterruptsARunningQuery)
+{
+    hostlink::LinkState link;
+    ASSERT_GE(open(link, kUser, kPassword), 0);
+    sendOp(link, 10);
+    sendText(link, "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n");
+    sendText(link, "3NN/tmp/sans-fin.txt");
+    // Once the parameters are in, the query runs.
+    std::size_t before = std::string::npos;
+    for (int i = 0; i < 3000 && before == std::string::npos; ++i) {
+        std::string t = trace();
+        std::size_t at = t.rfind("#" + std::to_string(lastConnection()) + " client=>serveur");
+        if (at != std::string::npos && t.find("(paramètres de sortie)", at) != std::string::npos)
+            before = at;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(before, std::string::npos);
+    server->stop(); // would wait for ever on the query otherwise
+    hostlink::MessageBuffer buf{};
+    while (link.receive(buf.data(), int(buf.size())) > 0) {
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scrambling, ServerTest, ::testing::Values(true, false),
