@@ -5,6 +5,7 @@
 #include "common/text.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -65,6 +66,11 @@ void ScreenView::setBaseFont(const QFont& f)
     cellW_ = std::max(1, fm.horizontalAdvance(QLatin1Char('A')));
     cellH_ = std::max(1, fm.height());
     ascent_ = fm.ascent();
+    rawFont_ = QRawFont::fromFont(font_);
+    for (int i = 0; i < 256; ++i) {
+        QList<quint32> g = rawFont_.isValid() ? rawFont_.glyphIndexesForString(glyphs()[i]) : QList<quint32>();
+        glyphIndex_[std::size_t(i)] = g.size() == 1 ? g[0] : 0;
+    }
 }
 
 bool ScreenView::loadPicture(const QString& path)
@@ -149,11 +155,19 @@ void ScreenView::rebuildBackground()
     }
 }
 
+void ScreenView::underlineCells(QPainter& p, int left, int right, int top)
+{
+    QFontMetrics fm(font_);
+    p.fillRect(QRect(left, top + ascent_ + fm.underlinePos(), right - left, std::max(1, fm.lineWidth())), text_);
+}
+
 void ScreenView::drawChar(QPainter& p, int row, int col, uint8_t pc)
 {
     QRect r = cellRect(row, col);
     p.setPen(text_);
     p.drawText(r.left(), r.top() + ascent_, glyphs()[pc]);
+    if (underline_)
+        underlineCells(p, r.left(), r.right() + 1, r.top());
 }
 
 void ScreenView::fillFieldCell(QPainter& p, QRect cell, bool first, bool last)
@@ -172,28 +186,54 @@ void ScreenView::renderScreen()
 
     QPainter p(&canvas_);
     QFont base = font_;
-    QFont under = font_;
-    under.setUnderline(true);
     p.setFont(base);
     selectAttribute(core::kAttrNormal);
     text_ = QColor(0, 255, 0);
 
+    // Text goes out in runs of one colour: one glyph run per run, each glyph
+    // placed on its cell.
+    QList<quint32> runGlyphs;
+    QList<QPointF> runPositions;
+    auto flush = [&] {
+        if (runGlyphs.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(rawFont_);
+        run.setGlyphIndexes(runGlyphs);
+        run.setPositions(runPositions);
+        p.setPen(text_);
+        p.drawGlyphRun(QPointF(0, 0), run);
+        if (underline_) // a glyph run would underline from its origin, not from its first cell
+            underlineCells(p, int(runPositions.front().x()), int(runPositions.back().x()) + cellW_,
+                           int(runPositions.front().y()) - ascent_);
+        runGlyphs.clear();
+        runPositions.clear();
+    };
     const int rows = s.rows(), cols = s.cols();
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= cols; ++c) {
             int off = (r - 1) * cols + (c - 1);
             uint8_t hb = s.hostBuffer[off];
             if (core::isAttribute(hb)) {
+                flush();
                 selectAttribute(hb);
-                p.setFont(underline_ ? under : base);
                 continue;
             }
             if (hb == core::kNullCell || nonDisplay_)
                 continue;
             if (bgFlag_)
                 p.fillRect(cellRect(r, c), fieldBg_);
-            drawChar(p, r, c, s.displayBuffer[off]);
+            uint8_t pc = s.displayBuffer[off];
+            quint32 g = glyphIndex_[pc];
+            if (g == 0) {
+                if (pc != ' ')
+                    drawChar(p, r, c, pc);
+                continue;
+            }
+            runGlyphs.push_back(g);
+            runPositions.push_back(QPointF((c - 1) * cellW_, (r - 1) * cellH_ + ascent_));
         }
+        flush();
     }
     p.end();
 
@@ -234,7 +274,6 @@ void ScreenView::decorateField(core::FieldRecord& f)
     core::Screen& s = term_.screen;
     selectAttribute(f.attribute);
     QFont font = font_;
-    font.setUnderline(underline_);
     if (bgFlag_ && f.length > 0) {
         QPainter p(&canvas_);
         p.setFont(font);
@@ -293,9 +332,7 @@ void ScreenView::repaintCell(int row, int col, uint8_t attribute)
                 }
             fillFieldCell(p, r, first, last);
         }
-        QFont font = font_;
-        font.setUnderline(underline_);
-        p.setFont(font);
+        p.setFont(font_);
         drawChar(p, row, col, s.displayBuffer[off]);
     }
     p.end();

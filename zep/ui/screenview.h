@@ -9,8 +9,10 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRawFont>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 namespace zep::ui {
@@ -75,10 +77,13 @@ protected:
 private:
     void rebuildBackground();
     void drawChar(QPainter& p, int row, int col, uint8_t pc);
+    void underlineCells(QPainter& p, int left, int right, int top);
     const AttrEntry& entryFor(uint8_t a) const;
 
     core::Terminal& term_;
     QFont font_;
+    QRawFont rawFont_;
+    std::array<quint32, 256> glyphIndex_{}; // 0: the font lacks it, drawn as text
     int cellW_ = 8, cellH_ = 16, ascent_ = 12;
     QImage picture_;
     QImage scaledPicture_;
