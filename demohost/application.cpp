@@ -4,7 +4,11 @@
 #include "demohost/hostcode.h"
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
+
+namespace fs = std::filesystem;
 
 namespace demohost {
 
@@ -80,9 +84,10 @@ OutMessage screenMessage(std::vector<uint8_t> bytes) { return {MSG_SCREEN, std::
 OutMessage unlock() { return {MSG_UNLOCK, std::nullopt}; }
 } // namespace
 
-Application::Application(const HostCodec& codec, std::string dbPath, UserFile users, std::string device)
+Application::Application(const HostCodec& codec, std::string dbPath, UserFile users, std::string device,
+                         std::string ifsFolder)
     : codec_(codec), dbPath_(std::move(dbPath)), users_(std::move(users)), device_(std::move(device)), screen_(codec),
-      savedScreen_(codec)
+      savedScreen_(codec), ifsFolder_(std::move(ifsFolder))
 {
 }
 
@@ -169,7 +174,7 @@ ds::Screen Application::build(Page page, const std::string& note)
         s.text(kListFirstRow + kListRows, 66, more ? "A suivre..." : "Fin", ATTR_HIGH);
         if (!note.empty())
             s.text(21, 2, note, ATTR_HIGH);
-        keys("F3=Retour   F6=Créer   F12=Annuler   Pg suiv / Pg préc");
+        keys("F3=Retour   F6=Créer   F10=Copie d'écran   F12=Annuler   Pg suiv/préc");
         // An output field keeps a field in the table for READ MDT FIELDS.
         s.outputField(3, 2, 20, "Page " + std::to_string(listPage_ + 1));
         s.insertCursor(kListFirstRow, 2);
@@ -325,6 +330,8 @@ std::vector<OutMessage> Application::onRecord(const std::vector<uint8_t>& rec)
     problem_.clear();
     if (awaitingImage_)
         return onImage(rec);
+    if (awaitingBuffer_)
+        return onScreenBuffer(rec);
     Expect ex{screen_.fields(), screen_.readKind(), screen_.rows(), screen_.cols(), errorCode_ != 0};
     Inbound in = parseInbound(rec, ex);
     switch (in.kind) {
@@ -372,6 +379,33 @@ std::vector<OutMessage> Application::onImage(const std::vector<uint8_t>& rec)
         savedImage_.clear();
     }
     return show(Page::SystemMenu);
+}
+
+std::vector<OutMessage> Application::onScreenBuffer(const std::vector<uint8_t>& rec)
+{
+    awaitingBuffer_ = false;
+    std::size_t cells = std::size_t(screen_.rows() * screen_.cols());
+    if (rec.size() != cells) {
+        problem_ = "READ SCREEN: " + std::to_string(rec.size()) + " octets, " + std::to_string(cells) + " attendus";
+        return show(page_);
+    }
+    std::string text;
+    for (int r = 0; r < screen_.rows(); ++r) {
+        std::vector<uint8_t> line(rec.begin() + r * screen_.cols(), rec.begin() + (r + 1) * screen_.cols());
+        // Nulls and attribute bytes show as blanks.
+        for (auto& b : line)
+            if (b < kHostBlank)
+                b = kHostBlank;
+        std::string shown = codec_.toUtf8(line);
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        text += shown + "\n";
+    }
+    std::error_code ec;
+    fs::create_directories(fs::path(ifsFolder_) / "copies", ec);
+    std::string name = "/copies/" + device_ + ".txt";
+    std::ofstream out(fs::path(ifsFolder_) / "copies" / (device_ + ".txt"), std::ios::binary | std::ios::trunc);
+    out << text;
+    return show(page_, out.flush() ? "Copie d'écran enregistrée : " + name : "Copie d'écran impossible : " + name);
 }
 
 std::vector<OutMessage> Application::onAid(const Inbound& in)
@@ -446,6 +480,11 @@ std::vector<OutMessage> Application::list(const Inbound& in)
     case AID_F3:
     case AID_F12: return show(Page::Menu);
     case AID_F6: return show(Page::Form);
+    case AID_F10:
+        if (ifsFolder_.empty())
+            return error(E_KEY);
+        awaitingBuffer_ = true;
+        return {screenMessage(readScreen())};
     case AID_ENTER: return show(Page::List);
     case AID_ROLL_UP:
         if ((listPage_ + 1) * kListRows >= customerCount())

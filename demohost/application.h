@@ -30,7 +30,9 @@ struct OutMessage {
 
 class Application {
 public:
-    Application(const HostCodec& codec, std::string dbPath, UserFile users, std::string device);
+    // Screen copies (F10 on the list) go to <ifsFolder>/copies/<device>.txt.
+    Application(const HostCodec& codec, std::string dbPath, UserFile users, std::string device,
+                std::string ifsFolder = {});
 
     std::vector<OutMessage> start();
     std::vector<OutMessage> onRecord(const std::vector<uint8_t>& rec);
@@ -48,6 +50,7 @@ private:
     std::vector<OutMessage> error(int code);
     std::vector<OutMessage> onAid(const Inbound& in);
     std::vector<OutMessage> onImage(const std::vector<uint8_t>& rec);
+    std::vector<OutMessage> onScreenBuffer(const std::vector<uint8_t>& rec);
     std::vector<OutMessage> signOn(const Inbound& in);
     std::vector<OutMessage> menu(const Inbound& in);
     std::vector<OutMessage> list(const Inbound& in);
@@ -79,6 +82,8 @@ private:
     Page savedPage_ = Page::Menu;
     ds::Screen savedScreen_;
     std::string lastComment_;
+    std::string ifsFolder_;
+    bool awaitingBuffer_ = false;
 };
 
 } // namespace demohost

@@ -16,6 +16,7 @@ constexpr uint8_t AID_ROLL_DOWN = 0xF4;
 constexpr uint8_t AID_ROLL_UP = 0xF5;
 constexpr uint8_t AID_F3 = 0x33;
 constexpr uint8_t AID_F6 = 0x36;
+constexpr uint8_t AID_F10 = 0x3A;
 constexpr uint8_t AID_F12 = 0x3C;
 constexpr uint8_t AID_SYSREQ = 0x00;
 constexpr uint8_t AID_HELP_IN_ERROR = 0x03;

@@ -306,7 +306,7 @@ void Server::Impl::serveTerminal(Peer& peer, const LoginResult& login)
         + padRight(kTitle, kTitleWidth);
     if (peer.sendText(answer, "réponse de connexion")) {
         peer.setTimeout(0);
-        Application app(*codec, dbPath, UserFile(opt.userFile), device);
+        Application app(*codec, dbPath, UserFile(opt.userFile), device, opt.dataFolder + "/ifs");
         runTerminal(peer, app, [this](const std::vector<uint8_t>& rec) {
             std::lock_guard lock(recordsMutex);
             records.push_back(rec);

@@ -147,6 +147,8 @@ std::vector<uint8_t> errorLine(const HostCodec& codec, int code, const std::stri
 
 std::vector<uint8_t> saveScreen() { return {ESC, CMD_SAVE_SCREEN}; }
 
+std::vector<uint8_t> readScreen() { return {ESC, CMD_READ_SCREEN}; }
+
 std::vector<uint8_t> restoreScreen(const std::vector<uint8_t>& image, ReadKind read)
 {
     std::vector<uint8_t> out{ESC, CMD_RESTORE_SCREEN};

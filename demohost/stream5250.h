@@ -21,6 +21,7 @@ constexpr uint8_t CMD_CLEAR_UNIT = 0x40;
 constexpr uint8_t CMD_READ_INPUT_FIELDS = 0x42;
 constexpr uint8_t CMD_CLEAR_FORMAT_TABLE = 0x50;
 constexpr uint8_t CMD_READ_MDT_FIELDS = 0x52;
+constexpr uint8_t CMD_READ_SCREEN = 0x62;
 // Orders
 constexpr uint8_t ORD_SOH = 0x01;
 constexpr uint8_t ORD_SBA = 0x11;
@@ -118,6 +119,7 @@ private:
 // columns 2-5 (what Help in error sends back), the cursor at (row, col).
 std::vector<uint8_t> errorLine(const HostCodec& codec, int code, const std::string& text, int row, int col);
 std::vector<uint8_t> saveScreen();
+std::vector<uint8_t> readScreen();
 // RESTORE SCREEN of a saved image, then the read that was pending.
 std::vector<uint8_t> restoreScreen(const std::vector<uint8_t>& image, ReadKind read);
 

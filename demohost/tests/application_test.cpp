@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using namespace demohost;
@@ -22,7 +23,7 @@ protected:
         ASSERT_TRUE(seedDatabase((dir / "demo.sqlite").string(), &error)) << error;
         ASSERT_TRUE(UserFile((dir / "users").string()).add("U", "p"));
         app = std::make_unique<Application>(codec, (dir / "demo.sqlite").string(), UserFile((dir / "users").string()),
-                                            "QPADEV0001");
+                                            "QPADEV0001", (dir / "ifs").string());
         app->start();
         Bytes rec{7, 53, AID_ENTER};
         append(rec, field(7, 53, "u", 10));
@@ -126,6 +127,32 @@ TEST_F(ApplicationTest, ListRollsAndStopsAtBothEnds)
     EXPECT_TRUE(shows(last, "Crêperie Ty Breizh"));
     expectError(app->onRecord({6, 2, AID_ROLL_UP}), "0006");
     EXPECT_TRUE(shows(app->onRecord({6, 2, AID_ROLL_DOWN}), "Page 2"));
+}
+
+TEST_F(ApplicationTest, ScreenCopyReadsTheScreenBufferIntoTheIfs)
+{
+    option("1");
+    auto ask = app->onRecord({6, 2, AID_F10});
+    EXPECT_EQ(screen(ask), (Bytes{0x04, 0x62}));
+    Bytes buffer(1920, 0x00);
+    Bytes line = text("Copie : élève", 13);
+    std::copy(line.begin(), line.end(), buffer.begin() + 80 + 4);
+    buffer[80 + 3] = 0x22; // an attribute shows as a blank
+    auto out = app->onRecord(buffer);
+    EXPECT_TRUE(app->problem().empty()) << app->problem();
+    EXPECT_TRUE(shows(out, "Copie d'écran enregistrée : /copies/QPADEV0001.txt"));
+    std::ifstream in(dir / "ifs" / "copies" / "QPADEV0001.txt");
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "");
+    EXPECT_EQ(second, "    Copie : élève");
+    // A buffer of the wrong size is refused and the screen shown again.
+    app->onRecord({6, 2, AID_F10});
+    auto again = app->onRecord(Bytes(100, 0x40));
+    EXPECT_FALSE(app->problem().empty());
+    EXPECT_EQ(app->page(), Application::Page::List);
+    EXPECT_EQ(again.back().type, MSG_SCREEN);
 }
 
 TEST_F(ApplicationTest, PopupChoiceByTypedCharacterOrCursor)
