@@ -118,6 +118,14 @@ TEST_P(ServerTest, WrongPasswordIsRefusedWithAFrenchText)
     EXPECT_EQ(trace().find(kPassword), std::string::npos) << "a password reached the trace";
 }
 
+TEST_P(ServerTest, FourLetterPasswordIsNotTakenForATerminalAddress)
+{
+    ASSERT_TRUE(demohost::addUser(base.string(), "COURT", "abcd"));
+    hostlink::LinkState link;
+    std::string error;
+    EXPECT_GE(open(link, "COURT", "abcd", &error), 0) << error;
+}
+
 TEST_P(ServerTest, SqlExtractionEncodesColumnsAsAHost)
 {
     hostlink::LinkState link;

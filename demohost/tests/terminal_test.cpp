@@ -76,7 +76,8 @@ protected:
     }
 
     // The terminal dialect up to the login answer.
-    std::string login(const std::string& user, const std::string& password, const std::string& display)
+    std::string login(const std::string& user, const std::string& password, const std::string& display,
+                      const char* address = "127.0.0.1")
     {
         EXPECT_EQ(receive(0), Bytes{0});
         uint8_t cp[4];
@@ -87,7 +88,7 @@ protected:
         std::copy(table.begin(), table.end(), tabhote);
         hostlink::tabinverse(tabhote, tabpc);
         in_addr a{};
-        inet_pton(AF_INET, "127.0.0.1", &a);
+        inet_pton(AF_INET, address, &a);
         send(Bytes(reinterpret_cast<uint8_t*>(&a), reinterpret_cast<uint8_t*>(&a) + 4), 0);
         send({0x9C, 0x40}, 0);
         send({1}, 0);
@@ -166,6 +167,13 @@ TEST_P(TerminalTest, LoginAssignsTheDeviceAndShowsTheSignOnScreen)
     EXPECT_EQ(Bytes(screen.begin(), screen.begin() + 2), (Bytes{0x04, 0x40}));
     EXPECT_TRUE(contains(screen, "Utilisateur"));
     EXPECT_EQ(Bytes(screen.end() - 4, screen.end()), (Bytes{0x04, 0x52, 0x00, 0x08})); // READ MDT FIELDS
+}
+
+TEST_P(TerminalTest, AnAddressThatLooksLikeAScrambleHeaderStillMeansTerminal)
+{
+    // 10.1.5.2 reads as p0 10, p1 1, period 5, mode 2: the port frame that follows decides.
+    std::string answer = login("operateur", "motDePasse1", "ecran2", "10.1.5.2");
+    EXPECT_EQ(answer.substr(0, 12), "OKECRAN2    ");
 }
 
 TEST_P(TerminalTest, WrongPasswordGetsAFrenchAnswer)
