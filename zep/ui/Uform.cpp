@@ -88,11 +88,20 @@ protected:
     }
 
 private:
+    // Runs fn on the window thread and waits; nothing once the window is closing.
     template <class F>
     void onWindow(F fn)
     {
-        if (!form_->closing_)
-            QMetaObject::invokeMethod(form_, fn, Qt::BlockingQueuedConnection);
+        if (form_->closing_)
+            return;
+        Tzform* form = form_;
+        QMetaObject::invokeMethod(
+            form_,
+            [form, fn] {
+                if (!form->cleanedUp_)
+                    fn();
+            },
+            Qt::BlockingQueuedConnection);
     }
     Tzform* form_;
 };
@@ -154,6 +163,18 @@ Tzform::Tzform(const hostlink::TerminalSession& session) : term_(*this), session
 
 Tzform::~Tzform()
 {
+    // Destroyed without a close (program end): stop the receive thread first.
+    if (receiver_) {
+        closing_ = true;
+        if (session_.link.sock >= 0)
+            ::shutdown(session_.link.sock, SHUT_RDWR);
+        while (!receiver_->wait(QDeadlineTimer(20)))
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        delete receiver_;
+        hostlink::closeSocket(session_.link.sock);
+    }
+    if (filterInstalled_)
+        qApp->removeEventFilter(this);
     if (app().window == this)
         app().window = nullptr;
 }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -123,13 +124,6 @@ Tfzep1::Tfzep1(const QString& profileArg)
         euser->setText(t.toUpper());
         euser->setCursorPosition(pos);
     });
-    // Enter anywhere in the dialog clicks Connexion when it is enabled.
-    for (QLineEdit* e : {ehote, eport, eecran, euser, emop, ekeepa})
-        connect(e, &QLineEdit::returnPressed, this, [this] {
-            if (bcon->isEnabled())
-                bconClick();
-        });
-
     // Top-level: they stay usable while this dialog is disabled behind a session.
     sysreq_ = new Tfsysreq();
     fracourci_ = new Tfracourci();
@@ -216,6 +210,16 @@ void Tfzep1::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     setfocus();
+}
+
+// Enter anywhere in the dialog clicks Connexion when it is enabled.
+void Tfzep1::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && bcon->isEnabled()) {
+        bconClick();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Tfzep1::bchargeClick()

@@ -1,0 +1,140 @@
+// The connection dialog: checks before connecting, digits-only edits, the exit
+// save, and the shortcut prompt.
+
+#include "fixture.h"
+
+#include "zep/ui/Ufracourci.h"
+
+#include "common/inifile.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <fstream>
+
+using namespace zeptest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class UiDialogTest : public SessionFixture {};
+
+TEST_F(UiDialogTest, ConnectChecksFieldsInOrder)
+{
+    struct Case {
+        const char *host, *port, *user, *password;
+        bool keep;
+        const char* minutes;
+        const char* message;
+        const char* focus;
+    } cases[] = {
+        {"", "4400", "U", "P", false, "00", "Hôte invalide", "ehote"},
+        {"h", "", "U", "P", false, "00", "Port invalide", "eport"},
+        {"h", "4400", "", "P", false, "00", "Utilisateur invalide", "euser"},
+        {"h", "4400", "U", "", false, "00", "Mot de passe obligatoire", "emop"},
+        {"h", "4400", "U", "P", true, "00", "Temps KeepAlive invalide", "ekeepa"},
+        {"h", "", "", "", true, "00", "Port invalide", "eport"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        dialog->ehote->setText(QString::fromUtf8(c.host));
+        dialog->eport->setText(QString::fromUtf8(c.port));
+        dialog->euser->setText(QString::fromUtf8(c.user));
+        dialog->emop->setText(QString::fromUtf8(c.password));
+        dialog->ckeepa->setChecked(c.keep);
+        dialog->ekeepa->setText(QString::fromUtf8(c.minutes));
+        dialog->activateWindow();
+        dialog->bconClick();
+        ASSERT_EQ(messages.size(), 1u) << c.message;
+        EXPECT_EQ(messages[0], QStringLiteral(" Oh Oh Oh|") + QString::fromUtf8(c.message));
+        QWidget* focus = dialog->focusWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QString(), QString::fromLatin1(c.focus)) << c.message;
+        EXPECT_EQ(zep::ui::app().window, nullptr);
+    }
+}
+
+TEST_F(UiDialogTest, DigitsOnlyEditsAndUpperCaseUser)
+{
+    QTest::keyClicks(dialog->eport, "44a0-0");
+    EXPECT_EQ(dialog->eport->text(), QStringLiteral("4400"));
+    dialog->ekeepa->clear();
+    QTest::keyClicks(dialog->ekeepa, "1x23");
+    EXPECT_EQ(dialog->ekeepa->text(), QStringLiteral("12"));
+    QTest::keyClicks(dialog->euser, "qsecofr");
+    EXPECT_EQ(dialog->euser->text(), QStringLiteral("QSECOFR"));
+    EXPECT_EQ(dialog->eecran->maxLength(), 10);
+    EXPECT_EQ(dialog->emop->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(UiDialogTest, EnterClicksConnexion)
+{
+    QTest::keyClick(dialog->eecran, Qt::Key_Return);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral(" Oh Oh Oh|Hôte invalide"));
+    messages.clear();
+    dialog->bcon->setEnabled(false);
+    QTest::keyClick(dialog->eecran, Qt::Key_Return);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(UiDialogTest, ExitWithoutProfileAndEmptyHostAsksNothing)
+{
+    dialog->ehote->clear();
+    dialog->saveOnExit();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(UiDialogTest, ExitWithoutProfileAsksAndNoWritesNothing)
+{
+    dialog->ehote->setText("h");
+    answer = QMessageBox::No;
+    dialog->saveOnExit();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral(" Oh Oh Oh|Enregistrer la configuration ?"));
+    EXPECT_TRUE(zep::ui::app().profilePath.empty());
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(UiDialogTest, ProfileOnTheCommandLineIsWrittenBackWithoutQuestion)
+{
+    std::string path = (dir / "p.zep").string();
+    {
+        std::ofstream(path) << "[hote]\nadresse=as400\nport=23\necran=ecr01\nuser=bob\nbkeepa=O\ntkeepa=05\n";
+    }
+    delete dialog;
+    dialog = new zep::ui::Tfzep1(QString::fromStdString(path));
+    EXPECT_TRUE(dialog->bcharge->isHidden());
+    EXPECT_EQ(dialog->ehote->text(), QStringLiteral("as400"));
+    EXPECT_EQ(dialog->eecran->text(), QStringLiteral("ECR01"));
+    EXPECT_EQ(dialog->euser->text(), QStringLiteral("BOB"));
+    EXPECT_TRUE(dialog->ckeepa->isChecked());
+    EXPECT_EQ(dialog->ekeepa->text(), QStringLiteral("05"));
+    dialog->eport->setText("8470");
+    dialog->saveOnExit();
+    EXPECT_TRUE(messages.empty());
+    zep::IniFile ini(path);
+    EXPECT_EQ(ini.read("hote", "port"), "8470");
+    EXPECT_EQ(ini.read("hote", "ecran"), "ECR01");
+    EXPECT_FALSE(ini.has("window", "width")); // no session since the start
+    EXPECT_FALSE(fs::exists(dir / "p.atr"));
+}
+
+TEST_F(UiDialogTest, ShortcutPromptAnswers)
+{
+    auto* prompt = dialog->shortcutPrompt();
+    struct Case {
+        bool allUsers;
+        const char* button;
+        int result;
+    } cases[] = {{true, "boui", 3}, {false, "boui", 2}, {true, "bnon", 1}};
+    for (const Case& c : cases) {
+        prompt->allUsers()->setChecked(c.allUsers);
+        QTimer::singleShot(0, prompt, [prompt, &c] { prompt->findChild<QPushButton*>(c.button)->click(); });
+        EXPECT_EQ(prompt->ask(), c.result) << c.button << c.allUsers;
+    }
+}
+
+} // namespace
