@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QThread>
 #include <QUrl>
@@ -267,6 +268,7 @@ void Tzform::buildMenu()
 void Tzform::FormCreate()
 {
     const Profile& p = app().profile;
+    applyMaximumHeight();
     move(p.left, p.top);
     resize(p.width, p.height);
     if (p.winmax)
@@ -487,9 +489,23 @@ void Tzform::moveEvent(QMoveEvent* e)
     placeTouches();
 }
 
+void Tzform::applyMaximumHeight()
+{
+    // With the key panel kept in place the maximised window leaves it 12% of the height.
+    QScreen* sc = screen();
+    if (app().profile.conservTouches && sc) {
+        double h = sc->availableGeometry().height();
+        setMaximumHeight(int(std::lround(h - 0.12 * h + statusBar()->height())));
+    } else {
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
 void Tzform::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        applyMaximumHeight();
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
         view_->drawCaret();
 }
@@ -618,6 +634,7 @@ void Tzform::Conserver1Click()
     Profile& p = app().profile;
     p.conservTouches = !p.conservTouches;
     action("Conserver1")->setChecked(p.conservTouches);
+    applyMaximumHeight();
     if (isMaximized())
         resize(width(), 2000);
 }

@@ -124,6 +124,7 @@ private:
     void FormClose();
     void buildMenu();
     void placeTouches();
+    void applyMaximumHeight();
     void keepProfileGeometry();
     void startKeepAlive();
 

@@ -109,6 +109,41 @@ TEST_F(UiSessionTest, HelpInErrorSendsThePackedErrorCode)
     EXPECT_EQ(clientRecord(), (Bytes{uint8_t(c.row), uint8_t(c.col), 0x03, 0x00, 0x12}));
 }
 
+TEST_F(UiSessionTest, LeftCtrlResetClearsTheErrorLine)
+{
+    startSession();
+    showEntryForm();
+    hostSends(0, cat({{0x04, 0x21, 0x28}, ebcdic("0012 Valeur incorrecte")}));
+    hostSends(0xFF);
+    ASSERT_TRUE(waitFor([&] { return unlocked() && form->terminal().session.errorState; }));
+    EXPECT_EQ(hostCell(24, 2), 0xF0);
+    ctrlKey(false);
+    for (int col = 1; col <= 80; ++col)
+        ASSERT_EQ(hostCell(24, col), 0x00) << "column " << col;
+    EXPECT_TRUE(form->terminal().session.errorState); // Reset does not clear it
+}
+
+TEST_F(UiSessionTest, DeferredWriteDecidesWhatAScreenWithoutReadShows)
+{
+    const Bytes noRead = cat({{0x04, 0x11, 0x00, 0x00, 0x11, 0x02, 0x02}, ebcdic("PATIENTEZ")});
+    struct Case {
+        int mode;
+        bool drawn;
+    } cases[] = {{0, false}, {2, true}};
+    startSession();
+    showEntryForm();
+    for (const Case& c : cases) {
+        form->dfrwrtClick(c.mode);
+        int renders = form->view()->fullRenders;
+        hostSends(0, noRead);
+        ASSERT_TRUE(waitFor([&] { return !unlocked(); }));
+        hostSends(5, ebcdic("SYNC")); // handled after the screen: the screen is done
+        ASSERT_TRUE(waitFor([&] { return form->panel(5)->text() == QStringLiteral("SYNC"); }));
+        EXPECT_EQ(form->view()->fullRenders > renders, c.drawn) << "mode " << c.mode;
+        form->panel(5)->clear();
+    }
+}
+
 TEST_F(UiSessionTest, SystemRequestGoesThroughItsDialog)
 {
     startSession();
