@@ -7,7 +7,9 @@
 
 #include <cstring>
 
-ZEP_DOC_EXPORT int ExecuteXMLDocument(const char* xml)
+namespace {
+
+int execute(const char* xml)
 {
     try {
         if (!xml)
@@ -19,4 +21,13 @@ ZEP_DOC_EXPORT int ExecuteXMLDocument(const char* xml)
     } catch (...) {
         return -1;
     }
+}
+
+} // namespace
+
+ZEP_DOC_EXPORT int ExecuteXMLDocument(const char* xml)
+{
+    int result = execute(xml);
+    zep::office::disconnectAll();
+    return result;
 }

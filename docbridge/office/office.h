@@ -81,5 +81,9 @@ public:
 // The office stays running after the objects are gone.
 std::unique_ptr<WordProcessor> connectWordProcessor(const Settings& settings);
 std::unique_ptr<Spreadsheet> connectSpreadsheet(const Settings& settings);
+// Closes this process's connections to the office (the office and its documents go
+// on), so that no bridge thread outlives the call; never throws. The libraries call
+// it at the end of every document.
+void disconnectAll() noexcept;
 
 } // namespace zep::office

@@ -2,7 +2,9 @@
 
 #include "docbridge/office/officeprocess.h"
 
+#include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -30,16 +32,17 @@ using css::uno::UNO_QUERY;
 constexpr auto kFirstRetry = std::chrono::milliseconds(50);
 constexpr auto kMaxRetry = std::chrono::milliseconds(250);
 
-// The local UNO runtime, made once for the process.
+// The local UNO runtime, made once for the process and never freed: tearing it
+// down among the static destructors at exit is not safe.
 Reference<css::uno::XComponentContext> localContext()
 {
-    static Reference<css::uno::XComponentContext> context = [] {
+    static auto* context = new Reference<css::uno::XComponentContext>([] {
         // The runtime finds its own libraries through this file; without it the
         // desktop service crashes the client.
         setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" ZEP_OFFICE_PROGRAM_DIR "/fundamentalrc", 0);
         return guarded("Initialisation de UNO", [] { return cppu::defaultBootstrap_InitialComponentContext(); });
-    }();
-    return context;
+    }());
+    return *context;
 }
 
 } // namespace
@@ -92,6 +95,19 @@ UnoSession tryConnect(const Settings& settings)
             s.desktop = css::frame::Desktop::create(s.context);
         return s;
     });
+}
+
+void disconnectAll() noexcept
+{
+    try {
+        Reference<css::bridge::XBridgeFactory2> factory = css::bridge::BridgeFactory::create(localContext());
+        for (const Reference<css::bridge::XBridge>& bridge : factory->getExistingBridges()) {
+            Reference<css::lang::XComponent> c(bridge, UNO_QUERY);
+            if (c.is())
+                c->dispose();
+        }
+    } catch (...) {
+    }
 }
 
 UnoSession waitForOffice(const Settings& settings, pid_t pid)

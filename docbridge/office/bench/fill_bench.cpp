@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <csignal>
 #include <dlfcn.h>
 #include <fstream>
 #include <memory>
@@ -65,20 +66,40 @@ void makeDocuments()
     excelXml += "</Excel>";
 }
 
+// Children of this process, from /proc.
+std::vector<pid_t> children()
+{
+    std::vector<pid_t> pids;
+    std::ifstream in("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    for (pid_t p; in >> p;)
+        pids.push_back(p);
+    return pids;
+}
+
 // Ends the office and waits for it: every office here is a child of this process
-// (the first one started by the fixture, the others by the library).
+// (the first one started by the fixture, the others by the library), in a session
+// of its own. One that hangs on its way out is killed.
 bool stopAndReap()
 {
     zep::office::stopOffice(office->settings());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool killed = false;
+    for (;;) {
         pid_t r = waitpid(-1, nullptr, WNOHANG);
         if (r < 0)
-            return true; // no child left
-        if (r == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return !killed; // no child left
+        if (r > 0)
+            continue;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            if (killed)
+                return false;
+            for (pid_t p : children())
+                ::kill(-p, SIGKILL);
+            killed = true;
+            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
 }
 
 void runCall(benchmark::State& state, const char* library, const std::string& xml, bool cold)
@@ -174,6 +195,8 @@ int main(int argc, char** argv)
     makeDocuments();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // After the cold cases the office running is the library's child, not the fixture's.
+    stopAndReap();
     office = nullptr;
     return 0;
 }
