@@ -476,3 +476,23 @@ TEST_F(XferDialogs, AFailedSaveIsTold)
     }
     EXPECT_FALSE(fs::exists(path("long.dlc"))) << "a value the file cannot give back whole is not written";
 }
+
+TEST_F(XferDialogs, FileFieldsOpenTheFileDialog)
+{
+    Tfdbd d;
+    showActive(&d);
+    d.ficout->setText("  /tmp/propose.csv ");
+    choices.push_back("/tmp/choisi.csv");
+    QTest::mouseDClick(d.ficout, Qt::LeftButton);
+    ASSERT_EQ(proposals.size(), 1u);
+    EXPECT_EQ(proposals[0], "/tmp/propose.csv");
+    EXPECT_EQ(d.ficout->text(), "/tmp/choisi.csv");
+    QTest::mouseDClick(d.ficout, Qt::LeftButton);   // cancelled: the field stays
+    EXPECT_EQ(d.ficout->text(), "/tmp/choisi.csv");
+
+    Tfuifs u;
+    showActive(&u);
+    choices.push_back("/tmp/entree.txt");
+    QTest::mouseClick(u.ficout, Qt::LeftButton);   // a single click here
+    EXPECT_EQ(u.ficout->text(), "/tmp/entree.txt");
+}
