@@ -38,8 +38,9 @@ void TForm1::execute(std::string_view xml)
 
 office::WordProcessor& TForm1::application()
 {
+    // Like the automation server component, it connects on first use.
     if (!WordApplication1)
-        throw office::OfficeError("Traitement de texte non connecté");
+        WordApplication1 = connect_();
     return *WordApplication1;
 }
 

@@ -166,6 +166,14 @@ TEST_F(WordOffice, SavedDocumentAndBlankDocument)
     doc = office_->newDocument(before);
     ASSERT_TRUE(doc.is());
     EXPECT_EQ(office::testkit::userFields(doc).at("Seule"), "v");
+    office_->closeAll();
+
+    before = office_->documents();
+    ASSERT_EQ(run("<?NewDocument ?><Word><Variable Name=\"Avant\">w</Variable></Word>"), 0)
+        << "an instruction before the root element connects as well";
+    doc = office_->newDocument(before);
+    ASSERT_TRUE(doc.is());
+    EXPECT_EQ(office::testkit::userFields(doc).at("Avant"), "w");
 }
 
 TEST_F(WordOffice, VisibleAttributeIsReadTooLateAndVisibleElementHides)
