@@ -71,15 +71,6 @@ std::string today()
     return buf;
 }
 
-int utf8Cells(const std::string& s)
-{
-    int n = 0;
-    for (char c : s)
-        if ((uint8_t(c) & 0xC0) != 0x80)
-            ++n;
-    return n;
-}
-
 OutMessage screenMessage(std::vector<uint8_t> bytes) { return {MSG_SCREEN, std::move(bytes)}; }
 OutMessage unlock() { return {MSG_UNLOCK, std::nullopt}; }
 } // namespace
@@ -98,7 +89,7 @@ ds::Screen Application::build(Page page, const std::string& note)
     Screen s(codec_);
     auto title = [&](const std::string& t, int cols = 80) {
         s.text(1, 2, pad("DEMOHOST", 10), ATTR_BLUE);
-        s.text(1, (cols - utf8Cells(t)) / 2, t, ATTR_HIGH);
+        s.text(1, (cols - int(utf8Chars(t))) / 2, t, ATTR_HIGH);
         s.text(1, cols - 12, device_, ATTR_BLUE);
     };
     auto keys = [&](const std::string& t, int row = 23) { s.text(row, 2, t, ATTR_BLUE); };

@@ -95,6 +95,15 @@ char32_t nextUtf8(std::string_view s, std::size_t& pos)
     return c;
 }
 
+std::size_t utf8Chars(std::string_view s)
+{
+    std::size_t n = 0;
+    for (char c : s)
+        if ((uint8_t(c) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
 std::string HostCodec::toUtf8(const uint8_t* data, std::size_t n) const
 {
     std::string out;

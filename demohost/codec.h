@@ -46,5 +46,7 @@ std::optional<std::array<char32_t, 256>> singleByteTable(const char* iconvName);
 // Appends a character to a UTF-8 string; decodes one character (U+FFFD on a bad sequence).
 void appendUtf8(std::string& out, char32_t c);
 char32_t nextUtf8(std::string_view s, std::size_t& pos);
+// Characters in a UTF-8 string.
+std::size_t utf8Chars(std::string_view s);
 
 } // namespace demohost

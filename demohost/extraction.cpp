@@ -47,15 +47,6 @@ void splitType(const std::string& t, std::string& name, std::vector<int>& args)
     }
 }
 
-std::size_t utf8Length(const unsigned char* s, int bytes)
-{
-    std::size_t n = 0;
-    for (int i = 0; i < bytes; ++i)
-        if ((s[i] & 0xC0) != 0x80)
-            ++n;
-    return n;
-}
-
 int digitCount(int64_t v)
 {
     uint64_t u = v < 0 ? uint64_t(-(v + 1)) + 1 : uint64_t(v);
@@ -92,8 +83,9 @@ bool scanColumns(sqlite3_stmt* st, std::vector<ColumnSpec>& cols, std::string* e
                 s.text = true;
             }
             if (t != SQLITE_NULL) {
-                auto txt = sqlite3_column_text(st, int(i));
-                s.textLength = std::max(s.textLength, utf8Length(txt, sqlite3_column_bytes(st, int(i))));
+                auto txt = reinterpret_cast<const char*>(sqlite3_column_text(st, int(i)));
+                std::size_t bytes = txt ? std::size_t(sqlite3_column_bytes(st, int(i))) : 0;
+                s.textLength = std::max(s.textLength, utf8Chars(std::string_view(txt ? txt : "", bytes)));
             }
         }
     }

@@ -5,13 +5,13 @@
 namespace demohost {
 
 namespace {
-constexpr uint8_t kHostBlank = 0x40;
+constexpr uint8_t kNull = 0x00;
 constexpr uint8_t kHostZero = 0xF0;
 constexpr uint8_t kHostNine = 0xF9;
 
 bool knownAid(uint8_t a)
 {
-    return (a >= 0x31 && a <= 0x3C) || (a >= 0xB1 && a <= 0xBC) || a == AID_ENTER || a == AID_HELP
+    return (a >= AID_F1 && a <= AID_F12) || (a >= AID_F13 && a <= AID_F24) || a == AID_ENTER || a == AID_HELP
         || a == AID_ROLL_DOWN || a == AID_ROLL_UP;
 }
 
@@ -84,7 +84,7 @@ Inbound parseInbound(const std::vector<uint8_t>& rec, const Expect& ex)
         return bad("données de zones sans lecture en attente");
     auto checkData = [&](const std::vector<uint8_t>& d) {
         for (uint8_t b : d)
-            if (b == 0x00)
+            if (b == kNull)
                 return false;
         return true;
     };
@@ -158,7 +158,6 @@ bool validSavedImage(const std::vector<uint8_t>& img, std::string* why)
     if (img.size() != expected)
         return fail("image d'écran de " + std::to_string(img.size()) + " octets, " + std::to_string(expected)
                     + " attendus (48 + tampon + 28 par zone)");
-    (void)kHostBlank;
     return true;
 }
 

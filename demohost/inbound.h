@@ -10,6 +10,9 @@
 
 namespace demohost {
 
+constexpr uint8_t AID_F1 = 0x31;
+constexpr uint8_t AID_F24 = 0xBC;
+constexpr uint8_t AID_F13 = 0xB1;
 constexpr uint8_t AID_ENTER = 0xF1;
 constexpr uint8_t AID_HELP = 0xF3;
 constexpr uint8_t AID_ROLL_DOWN = 0xF4;

@@ -113,11 +113,12 @@ TEST(Inbound, AnyByteSequenceIsParsedOrRefused)
         ex.read = ds::ReadKind(rng() % 3);
         ex.errorShown = rng() % 2;
         Inbound in = parseInbound(rec, ex);
-        if (in.kind == Inbound::Bad)
+        if (in.kind == Inbound::Bad) {
             EXPECT_FALSE(in.problem.empty());
-        else if (in.kind == Inbound::Aid)
+        } else if (in.kind == Inbound::Aid) {
             for (std::size_t f = 0; f < in.fields.size(); ++f)
                 EXPECT_TRUE(in.fields[f].empty() || int(in.fields[f].size()) == ex.fields[f].length);
+        }
         std::string why;
         validSavedImage(rec, &why);
     }
