@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
 
@@ -31,6 +32,8 @@ void showLibraryProblem(int argc, char** argv, const std::string& path)
 
 int main(int argc, char** argv)
 {
+    // An office that quits in the middle of a call must give -1, not kill us on a dead pipe.
+    std::signal(SIGPIPE, SIG_IGN);
     auto request = zep::readDocRequest(argc, argv);
     if (!request)
         return kExitDone;
