@@ -1,5 +1,6 @@
 #include "demohost/hostcode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -140,9 +141,10 @@ std::vector<uint8_t> fixedChars(const std::vector<uint8_t>& text, std::size_t n)
 std::vector<uint8_t> varChars(const std::vector<uint8_t>& text, std::size_t maxLength)
 {
     std::size_t used = std::min(maxLength, text.size());
-    std::vector<uint8_t> out{uint8_t(used >> 8), uint8_t(used)};
-    out.insert(out.end(), text.begin(), text.begin() + used);
-    out.resize(2 + maxLength, kHostBlank);
+    std::vector<uint8_t> out(2 + maxLength, kHostBlank);
+    out[0] = uint8_t(used >> 8);
+    out[1] = uint8_t(used);
+    std::copy_n(text.begin(), used, out.begin() + 2);
     return out;
 }
 
