@@ -294,7 +294,7 @@ void Tzform::FormCreate()
     QApplication::setApplicationName(QStringLiteral("ZEP ") + title);
 
     if (p.log) {
-        std::string path = app().programFolder + "/" + s.hostText + "_" + s.portText + "_" + s.deviceName + ".txt";
+        std::string path = app().programFolder + "/" + traceFileName(s.hostText, s.portText, s.deviceName);
         trace_.open(path);
     }
 }

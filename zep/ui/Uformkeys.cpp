@@ -383,8 +383,8 @@ void Tzform::Police1Click()
         return;
     Profile& p = app().profile;
     p.fontname = utf8ToCp1252(f.family().toStdString());
-    p.fontstyle = (f.bold() ? kStyleBold : 0) | (f.italic() ? kStyleItalic : 0) | (f.underline() ? kStyleUnder : 0)
-                  | (f.strikeOut() ? kStyleStrike : 0);
+    p.fontstyle = (f.bold() ? unsigned(kStyleBold) : 0u) | (f.italic() ? unsigned(kStyleItalic) : 0u)
+                  | (f.underline() ? unsigned(kStyleUnder) : 0u) | (f.strikeOut() ? unsigned(kStyleStrike) : 0u);
     view_->setBaseFont(f);
     view_->fitFont();
     view_->renderScreen();

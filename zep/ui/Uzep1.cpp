@@ -279,6 +279,10 @@ void Tfzep1::bconClick()
 
     app().session = hostlink::TerminalSession{};
     auto result = hostlink::terminalOpen(req, *this, app().session);
+    // The password is not kept once sent.
+    volatile char* secret = req.password.data();
+    for (std::size_t i = 0; i < req.password.size(); ++i)
+        secret[i] = 0;
     if (result == hostlink::TerminalLoginResult::UpdateRestart) {
         if (app().profilePath.empty())
             enregconf();

@@ -10,6 +10,15 @@ namespace {
 constexpr uint8_t kKeepAliveByte = 2;
 } // namespace
 
+std::string traceFileName(const std::string& host, const std::string& port, const std::string& device)
+{
+    std::string name = host + "_" + port + "_" + device + ".txt";
+    for (char& c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    return name;
+}
+
 bool TraceFile::open(const std::string& path)
 {
     std::remove(path.c_str());

@@ -11,6 +11,10 @@
 namespace zep::ui {
 
 
+// host_port_device.txt; a separator or control character in a part (the device
+// name comes from the host) becomes '_', so the file stays in its folder.
+std::string traceFileName(const std::string& host, const std::string& port, const std::string& device);
+
 class TraceFile {
 public:
     // Deletes an existing file and creates a new one. False (no trace) on failure.

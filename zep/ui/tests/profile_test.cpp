@@ -243,6 +243,13 @@ TEST_F(UiTraceTest, TypeLineLengthAndKeepAlive)
     EXPECT_EQ(slurp(path), expected);
 }
 
+TEST(UiTraceName, StaysInItsFolder)
+{
+    EXPECT_EQ(traceFileName("as400", "23", "DSP01"), "as400_23_DSP01.txt");
+    EXPECT_EQ(traceFileName("h", "1", "../../x/y"), "h_1_.._.._x_y.txt");
+    EXPECT_EQ(traceFileName("a\\b", "1", std::string("d\nx", 3)), "a_b_1_d_x.txt");
+}
+
 using UiLauncherTest = TempDir;
 
 TEST_F(UiLauncherTest, DesktopEntryQuotesTheProfile)
