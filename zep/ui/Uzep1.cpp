@@ -284,8 +284,10 @@ void Tfzep1::bconClick()
     for (std::size_t i = 0; i < req.password.size(); ++i)
         secret[i] = 0;
     if (result == hostlink::TerminalLoginResult::UpdateRestart) {
+        // The program itself was replaced: the swapper puts it in place and starts it again.
         if (app().profilePath.empty())
             enregconf();
+        startDetached({app().programFolder + "/zeprestart", app().profilePath});
         QApplication::exit(0);
         return;
     }
