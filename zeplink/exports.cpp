@@ -6,6 +6,7 @@
 #include "session.h"
 #include "transfer.h"
 
+#include "common/text.h"
 #include "hostlink/folders.h"
 #include "hostlink/login.h"
 
@@ -94,19 +95,24 @@ ZEPLINK_EXPORT void zebcdic(const unsigned char* tabhote, const unsigned char* t
         std::memcpy(s.link.tabpc.data(), tabpc, s.link.tabpc.size());
 }
 
-ZEPLINK_EXPORT void zreptmp(const char* base) { state().work = zeplink::chooseWorkFolder(base ? base : ""); }
+// Names cross the boundary in windows-1252; the file system speaks UTF-8.
+ZEPLINK_EXPORT void zreptmp(const char* base)
+{
+    state().work = zeplink::chooseWorkFolder(base ? zep::cp1252ToUtf8(base) : std::string());
+}
 
 ZEPLINK_EXPORT int zreptmp2(char* result, int capacity, const char* base)
 {
     zreptmp(base);
-    return copyOut(result, capacity, state().work.path);
+    return copyOut(result, capacity, zep::utf8ToCp1252(state().work.path));
 }
 
 ZEPLINK_EXPORT int zexcelvbs(char* result, int capacity, const char* folder, const char* name)
 {
     zeplink::Session& s = state();
-    s.scriptPath = (folder && name && *name) ? hostlink::cherchefic(folder, name) : std::string();
-    return copyOut(result, capacity, s.scriptPath);
+    s.scriptPath = (folder && name && *name)
+        ? hostlink::cherchefic(zep::cp1252ToUtf8(folder), zep::cp1252ToUtf8(name)) : std::string();
+    return copyOut(result, capacity, zep::utf8ToCp1252(s.scriptPath));
 }
 
 ZEPLINK_EXPORT void zsql(int sock) { zeplink::zsql(state(), sock); }

@@ -114,7 +114,8 @@ void zsql(Session& s, int sock)
     s.reply(sock, "OK");
 
     const bool sheet = spreadsheetType(type);
-    std::string target = sheet ? intermediateFile(s.work, output) : output;
+    const std::string outputDisk = diskName(output);
+    std::string target = sheet ? intermediateFile(s.work, outputDisk) : outputDisk;
     File file(target.empty() ? nullptr : std::fopen(target.c_str(), "wb"));
     std::vector<char> fileBuffer;
     if (file) {
@@ -171,11 +172,11 @@ void zsql(Session& s, int sock)
 
     if (sheet && opened) {
         if (error.empty() && !emptyFile(target))
-            error = runScript(s.scriptPath, target, output, type);
+            error = runScript(s.scriptPath, target, outputDisk, type);
         ::unlink(target.c_str());
     }
-    if (error.empty() && zip && exists(output))
-        error = packResult(output, archive);
+    if (error.empty() && zip && exists(outputDisk))
+        error = packResult(outputDisk, archive);
 
     s.reply(sock, error.empty() ? std::string("OK") : error);
     removeWorkFolder(s.work);

@@ -120,17 +120,18 @@ std::string prepareResult(Session& s, const std::string& name, bool zip, std::st
     if (!s.hasRequestedName || s.echoed(s.requestedName) != name)
         return "Fichier non demand\xE9 : " + name;
     archive.clear();
+    const std::string disk = diskName(name);
     if (zip) {
-        archive = replaceExtension(name, ".zip");
-        if (archive == name)
+        archive = replaceExtension(disk, ".zip");
+        if (archive == disk)
             return "Le fichier " + name + " a d\xE9j\xE0 l'extension .zip : choisissez un autre nom";
         ::unlink(archive.c_str());
     }
-    if (exists(name)) {
-        if (::unlink(name.c_str()) != 0)
+    if (exists(disk)) {
+        if (::unlink(disk.c_str()) != 0)
             return deleteFailedText(name);
     } else {
-        std::string folder = folderPart(name);
+        std::string folder = folderPart(disk);
         if (!folder.empty() && !makeFolders(folder))
             return folderFailedText(folder);
     }

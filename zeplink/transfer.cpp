@@ -59,7 +59,8 @@ void zficpc(Session& s, int sock)
         return;
     }
     s.reply(sock, "OK");
-    File file(std::fopen(name.c_str(), "wb"));
+    const std::string disk = diskName(name);
+    File file(std::fopen(disk.c_str(), "wb"));
     bool written = bool(file);
 
     for (;;) {
@@ -82,7 +83,7 @@ void zficpc(Session& s, int sock)
     if (!written)
         error = "Impossible d'\xE9" "crire le fichier " + name;
     else if (zip)
-        error = packResult(name, archive);
+        error = packResult(disk, archive);
     s.reply(sock, error.empty() ? std::string("OK") : error);
 }
 
@@ -95,7 +96,7 @@ void zficas(Session& s, int sock, const char* pcfile, char letter)
 
     // A file that cannot be read ends the session: the host never takes a
     // partial or empty file for the real one.
-    File file(pcfile ? std::fopen(pcfile, "rb") : nullptr);
+    File file(pcfile ? std::fopen(diskName(pcfile).c_str(), "rb") : nullptr);
     struct stat st;
     if (!file || ::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0xFFFFFFFFLL) {
         hostlink::closeSocket(sock);
@@ -130,7 +131,7 @@ void zusql(Session& s, int sock, const char* pcfile)
     int n = s.receive(sock);
     if (n > 1) {
         s.toPc(n);
-        File file(pcfile ? std::fopen(pcfile, "rb") : nullptr);
+        File file(pcfile ? std::fopen(diskName(pcfile).c_str(), "rb") : nullptr);
         struct stat st;
         if (!file || ::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
             // Nothing may reach the table: an empty upload would clear a replaced member.

@@ -1,5 +1,7 @@
 #include "workfolder.h"
 
+#include "common/text.h"
+
 #include "hostlink/folders.h"
 
 #include <filesystem>
@@ -17,6 +19,8 @@ std::string workFolderName(const std::string& base, long tid)
         b.pop_back();
     return b + "/tmp" + std::to_string(tid);
 }
+
+std::string diskName(const std::string& pcName) { return zep::cp1252ToUtf8(pcName); }
 
 bool exists(const std::string& path)
 {

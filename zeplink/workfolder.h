@@ -23,6 +23,8 @@ std::string workFolderName(const std::string& base, long tid);
 // Creates a folder with all missing parents; true when it exists afterwards.
 bool makeFolders(const std::string& path);
 bool exists(const std::string& path);
+// A PC name (windows-1252, as it crosses the boundary and the wire) as the file system names it (UTF-8).
+std::string diskName(const std::string& pcName);
 
 // zreptmp: the thread's folder under base, created; base itself when it cannot be.
 WorkFolder chooseWorkFolder(const std::string& base);

@@ -38,10 +38,11 @@ std::string fsPath(std::string_view cp1252) { return zep::cp1252ToUtf8(cp1252); 
 std::string findScript(const ZeplinkApi& api, const Context& ctx, const char* name)
 {
     std::vector<char> found(kPathCapacity, 0);
-    int len = api.zexcelvbs(found.data(), kPathCapacity, ctx.programFolder.c_str(), name);
+    // Paths cross the library in windows-1252.
+    int len = api.zexcelvbs(found.data(), kPathCapacity, zep::utf8ToCp1252(ctx.programFolder).c_str(), name);
     if (len <= 0 || len >= kPathCapacity)
         return {};
-    return std::string(found.data(), std::size_t(len));
+    return fsPath(std::string_view(found.data(), std::size_t(len)));
 }
 
 // An open session, closed once its operation has been read back.
@@ -214,8 +215,9 @@ int tableUpload(const Context& ctx, const TransferRecord& r, ResultArea& result)
     if (isSpreadsheet(pcFile)) {
         std::vector<char> work(kPathCapacity, 0);
         std::string base = workBase(ctx.programFolder);
-        int len = api.zreptmp2(work.data(), kPathCapacity, base.c_str());
-        std::string folder = len > 0 && len < kPathCapacity ? std::string(work.data(), std::size_t(len)) : std::string();
+        int len = api.zreptmp2(work.data(), kPathCapacity, zep::utf8ToCp1252(base).c_str());
+        std::string folder = len > 0 && len < kPathCapacity ? fsPath(std::string_view(work.data(), std::size_t(len)))
+                                                            : std::string();
         std::string converted = folder + "/" + fs::path(fsPath(pcFile)).filename().string();
         bool done = false;
         // Only into a work folder of its own: the base folder itself (the library's fallback)

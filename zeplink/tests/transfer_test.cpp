@@ -278,3 +278,40 @@ TEST_F(TableUpload, UnreadableFileClosesTheConnection)
     EXPECT_FALSE(more);
     EXPECT_FALSE(fs::exists(work));
 }
+
+TEST_F(Transfers, AccentedPcNamesAreTheFileSystemsUtf8Names)
+{
+    // Names cross the boundary in windows-1252; on disk they are UTF-8.
+    const std::string folder1252 = base.path.string() + "/T\xE9l\xE9" "chargements";
+    const std::string down1252 = folder1252 + "/\xE9t\xE9.txt";
+    const fs::path downDisk = base.path / "T\xC3\xA9l\xC3\xA9" "chargements" / "\xC3\xA9t\xC3\xA9.txt";
+    exchange(
+        [&] {
+            EXPECT_EQ(hostPrepares((std::string{'O', 'N'} + down1252)), "OK");
+            peer.block(toHost("abc"));
+            peer.announce(0);
+            EXPECT_EQ(peer.receiveText(), "OK");
+        },
+        [&] { callerDownloads(down1252, 'N', 'O'); });
+    EXPECT_EQ(readFile(downDisk.string()), "abc");
+
+    Peer p;
+    std::swap(peer.lib, p.lib);
+    std::swap(peer.host, p.host);
+    exchange(
+        [&] {
+            EXPECT_EQ(peer.receive(), (Bytes{0, 50}));
+            peer.receiveText();
+            peer.sendText("PRET");
+            EXPECT_EQ(peer.receive(), (Bytes{0, 0, 0, 3}));
+            EXPECT_EQ(pcText(peer.receive()), "abc");
+            peer.sendText("Fichier recu");
+        },
+        [&] {
+            zquoi(peer.lib, 50);
+            zenvoi(peer.lib, "/home/demo/up.txt");
+            zficas(peer.lib, down1252.c_str(), 'O');
+            char text[32768];
+            EXPECT_EQ(zrecoi(peer.lib, text), 12);
+        });
+}
