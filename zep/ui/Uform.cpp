@@ -336,7 +336,12 @@ void Tzform::hostUnlock()
     if (term_.session.keyboardUnlocked)
         return;
     panels_[0]->clear();
+    // A 0xFF answering Attn or System Request would put back an empty saved read
+    // and leave Enter unable to send: a read still pending is kept.
+    core::ReadMode pending = term_.session.readMode;
     term_.hostUnlock();
+    if (term_.session.readMode == core::ReadMode::None)
+        term_.session.readMode = pending;
 }
 
 void Tzform::hostText(int length)

@@ -16,6 +16,8 @@
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
+    // The dialog is hidden during a session: only its own close ends the program.
+    qapp.setQuitOnLastWindowClosed(false);
     auto& st = zep::ui::app();
     st.programFolder = zep::programFolder();
     st.programPath = zep::programPath();

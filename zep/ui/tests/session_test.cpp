@@ -169,12 +169,17 @@ TEST_F(UiSessionTest, SystemRequestCancelledSendsNothing)
     EXPECT_FALSE(clientFrame(300).has_value());
 }
 
-TEST_F(UiSessionTest, EscSendsAttn)
+TEST_F(UiSessionTest, EscSendsAttnAndARefusalKeepsThePendingRead)
 {
     startSession();
     showEntryForm();
     QTest::keyClick(form->view(), Qt::Key_Escape);
     EXPECT_EQ(clientRecord(), (Bytes{0x05, 0x0A, 0xFF}));
+    // The host turns Attn down with 0xFF: Enter still answers the screen's read.
+    hostSends(0xFF);
+    ASSERT_TRUE(waitFor([&] { return unlocked(); }));
+    QTest::keyClick(form->view(), Qt::Key_Return);
+    EXPECT_EQ(clientRecord(), (Bytes{0x05, 0x0A, 0xF1}));
 }
 
 TEST_F(UiSessionTest, CopyAndPaste)
