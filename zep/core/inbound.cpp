@@ -57,6 +57,7 @@ void Terminal::traceRecord(std::span<const uint8_t> record)
 bool Terminal::sendAidRecord(uint8_t aid, bool withData)
 {
     Record r;
+    std::vector<std::size_t> hiddenBytes;
     r.put(uint8_t(screen.state.cursorRow));
     r.put(uint8_t(screen.state.cursorCol));
     r.put(aid);
@@ -77,18 +78,27 @@ bool Terminal::sendAidRecord(uint8_t aid, bool withData)
                 r.put(uint8_t(f.row));
                 r.put(uint8_t(f.col));
             }
+            const bool hidden = isNonDisplay(f.attribute);
             for (int k = 0; k < f.length; ++k) {
                 Cell c = screen.fieldCell(f, k);
                 int off = screen.offset(c.row, c.col);
                 uint8_t b = off >= 0 ? screen.hostBuffer[off] : kHostBlank;
                 if (!r.put(b == kNullCell ? kHostBlank : b))
                     break;
+                if (hidden)
+                    hiddenBytes.push_back(r.bytes.size() - 1);
             }
         }
     }
     session.keyboardUnlocked = false;
     session.fieldExitPending = false;
-    traceRecord(r.bytes);
+    if (session.log) {
+        // What a non-display field holds (a password) never reaches the trace file.
+        std::vector<uint8_t> traced = r.bytes;
+        for (std::size_t i : hiddenBytes)
+            traced[i] = kHostBlank;
+        traceRecord(traced);
+    }
     send(r.bytes);
     session.readMode = ReadMode::None;
     return true;

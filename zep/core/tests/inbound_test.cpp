@@ -169,6 +169,22 @@ TEST_F(Inbound, SendsAreTraced)
     EXPECT_TRUE(std::regex_match(view.traced, aid)) << view.traced;
 }
 
+TEST_F(Inbound, HiddenFieldsAreSentButNotTraced)
+{
+    t.session.log = true;
+    // One non-display input field (attribute 0x27), read MDT fields.
+    run(stream()({0x04, 0x40, 0x04, 0x11, 0x00, 0x18, 0x11, 0x05, 0x09, 0x1D, 0x40, 0x00, 0x27, 0x00, 0x04,
+                   0x04, 0x52, 0x00, 0x00}));
+    typeAt(5, 10, "SECR");
+    view.traced.clear();
+    t.sendAid(kButtonEnter);
+    ASSERT_EQ(view.sent.size(), 1u);
+    const Bytes8 secret{0xE2, 0xC5, 0xC3, 0xD9};
+    EXPECT_NE(std::search(view.sent[0].begin(), view.sent[0].end(), secret.begin(), secret.end()), view.sent[0].end());
+    EXPECT_EQ(view.traced.find("E2 C5 C3 D9"), std::string::npos) << view.traced;
+    EXPECT_NE(view.traced.find("11 05 0A 40 40 40 40"), std::string::npos) << view.traced;
+}
+
 TEST(InboundSocket, TypeFrameThenRecordFrame)
 {
     for (uint8_t scrambled : {0, 1}) {
