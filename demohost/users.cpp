@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -80,6 +82,10 @@ bool UserFile::add(const std::string& user, const std::string& password, std::st
         }
     if (!replaced)
         entries.emplace_back(name, hash);
+    std::error_code ec;
+    auto parent = std::filesystem::path(path_).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
     std::string tmp = path_ + ".tmp";
     {
         std::ofstream out(tmp, std::ios::trunc);
@@ -108,7 +114,8 @@ bool UserFile::check(const std::string& user, const std::string& password) const
 std::string generatePassword(int length)
 {
     static const char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    (void)sodium_init();
+    if (sodium_init() < 0)
+        std::abort(); // no random source: never hand out a guessable password
     std::string s;
     for (int i = 0; i < length; ++i)
         s += kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)];
