@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace fs = std::filesystem;
 using namespace demohost;
@@ -171,6 +172,21 @@ TEST_F(ApplicationTest, PopupChoiceByTypedCharacterOrCursor)
     option("3");
     app->onRecord({10, 24, AID_ENTER}); // cursor on the second choice
     EXPECT_EQ(app->page(), Application::Page::Form);
+}
+
+TEST_F(ApplicationTest, RandomRecordsNeverBreakTheSession)
+{
+    std::mt19937 rng(99);
+    const uint8_t likely[] = {0x00, 0x03, 0x11, 0x14, 0x18, 0x40, 0xF1, 0xF2, 0xF9, 0xFF, 0xF5, 0x3C};
+    for (int i = 0; i < 3000 && !app->finished(); ++i) {
+        Bytes rec(rng() % 40);
+        for (auto& b : rec)
+            b = rng() % 3 ? likely[rng() % std::size(likely)] : uint8_t(rng());
+        auto out = app->onRecord(rec);
+        if (!app->finished()) {
+            EXPECT_FALSE(out.empty()) << "every record gets an answer";
+        }
+    }
 }
 
 TEST_F(ApplicationTest, UnknownOptionAndKeyGiveErrorsAndHelp)
