@@ -19,14 +19,20 @@ fi
 data=${ZEP_DEMO_DATA:-$HOME/.local/share/zep-demo}
 port=${ZEP_DEMO_PORT:-4000}
 mkdir -p "$data"
+if [ -f "$data/users" ]; then
+  echo "Utilisateur DEMO : mot de passe affiché au premier démarrage."
+  echo "Pour le changer : $bin/demohost --data \"$data\" --add-user DEMO"
+fi
+# On first start the demo host creates the user DEMO and prints its password once.
 "$bin/demohost" --data "$data" --port "$port" &
 host_pid=$!
 trap 'kill $host_pid 2>/dev/null || true' EXIT
 # Wait until it listens.
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null && break
+  kill -0 $host_pid 2>/dev/null || { echo "demohost n'a pas démarré (port $port occupé ?)"; exit 1; }
   sleep 0.1
 done
 profile="$data/demo.zep"
-[ -f "$profile" ] || printf '[config]\nadresse=127.0.0.1\nport=%s\n' "$port" > "$profile"
+[ -f "$profile" ] || printf '[hote]\nadresse=127.0.0.1\nport=%s\nuser=DEMO\n' "$port" > "$profile"
 "$bin/zep" "$profile"
