@@ -509,8 +509,14 @@ void Tzform::applyMaximumHeight()
 void Tzform::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange)
+    if (e->type() == QEvent::WindowStateChange) {
         applyMaximumHeight();
+        // Minimising the session window minimises the whole application.
+        if (isMinimized())
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != this && w->isVisible() && w->isWindow() && !w->isMinimized())
+                    w->showMinimized();
+    }
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
         view_->drawCaret();
 }

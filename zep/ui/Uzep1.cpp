@@ -1,5 +1,7 @@
 #include "Uzep1.h"
 
+#include "Ufmaj.h"
+
 #include "Uform.h"
 #include "Ufracourci.h"
 #include "Usysreq.h"
@@ -127,6 +129,7 @@ Tfzep1::Tfzep1(const QString& profileArg)
     // Top-level: they stay usable while this dialog is disabled behind a session.
     sysreq_ = new Tfsysreq();
     fracourci_ = new Tfracourci();
+    fmaj_ = new Tfmaj();
 
     // The local computer's name and its first IPv4 address.
     fullname->setText(QHostInfo::localHostName());
@@ -157,6 +160,7 @@ Tfzep1::~Tfzep1()
 {
     delete sysreq_;
     delete fracourci_;
+    delete fmaj_;
     if (app().dialog == this)
         app().dialog = nullptr;
 }
@@ -317,6 +321,20 @@ void Tfzep1::showAddress(const std::string& text) { eadrip->setText(fromPc(text)
 void Tfzep1::setConnectEnabled(bool enabled) { bcon->setEnabled(enabled); }
 void Tfzep1::showError(const std::string& text) { inform(this, kCaptionOh, fromPc(text)); }
 void Tfzep1::showDisplayName(const std::string& text) { eecran->setText(fromPc(text)); }
+
+void Tfzep1::showUpdateWindow(bool visible)
+{
+    fmaj_->setVisible(visible);
+    if (visible)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Tfzep1::showDownload(bool visible, const std::string& label, uint32_t size)
+{
+    fmaj_->showDownload(visible, fromPc(label), size);
+}
+
+void Tfzep1::setProgress(uint32_t received) { fmaj_->setProgress(received); }
 
 bool Tfzep1::chooseProfilePath(int& shortcut)
 {

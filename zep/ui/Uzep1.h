@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace zep::ui {
 
+class Tfmaj;
 class Tfracourci;
 class Tfsysreq;
 
@@ -42,6 +43,12 @@ public:
     void setConnectEnabled(bool enabled) override;
     void showError(const std::string& text) override;
     void showDisplayName(const std::string& text) override;
+    void showUpdateWindow(bool visible) override;
+    void showDownload(bool visible, const std::string& label, uint32_t size) override;
+    void setProgress(uint32_t received) override;
+
+    // The update progress window.
+    Tfmaj* updateWindow() const { return fmaj_; }
 
 public slots:
     void bconClick();
@@ -65,6 +72,7 @@ private:
 
     Tfsysreq* sysreq_;
     Tfracourci* fracourci_;
+    Tfmaj* fmaj_;
 };
 
 } // namespace zep::ui

@@ -3,11 +3,14 @@
 
 #include "fixture.h"
 
+#include "zep/ui/Ufmaj.h"
 #include "zep/ui/Ufracourci.h"
 
 #include "common/inifile.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -135,6 +138,34 @@ TEST_F(UiDialogTest, ShortcutPromptAnswers)
         QTimer::singleShot(0, prompt, [prompt, &c] { prompt->findChild<QPushButton*>(c.button)->click(); });
         EXPECT_EQ(prompt->ask(), c.result) << c.button << c.allUsers;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UiDialogTest, UpdateWindowShowsEachDownload)
+{
+    hostlink::TerminalLoginUi& ui = *dialog;
+    zep::ui::Tfmaj* fmaj = dialog->updateWindow();
+    ui.showUpdateWindow(true);
+    EXPECT_TRUE(fmaj->isVisible());
+    EXPECT_EQ(fmaj->windowTitle(), QString::fromUtf8("Contrôle de Version"));
+    EXPECT_FALSE(fmaj->pb->isVisible());
+
+    ui.showDownload(true, "T\xE9l\xE9" "chargement /opt/zep/zep", 3000000000u); // beyond an int
+    EXPECT_TRUE(fmaj->pb->isVisible());
+    EXPECT_EQ(fmaj->Label1->text(), QString::fromUtf8("Téléchargement /opt/zep/zep"));
+    ui.setProgress(1500000000u);
+    EXPECT_NEAR(fmaj->pb->value() * 2, fmaj->pb->maximum(), 2);
+    ui.setProgress(3000000000u);
+    EXPECT_EQ(fmaj->pb->value(), fmaj->pb->maximum());
+
+    ui.showDownload(false, {}, 0);
+    EXPECT_FALSE(fmaj->pb->isVisible());
+    EXPECT_FALSE(fmaj->Label1->isVisible());
+    ui.showUpdateWindow(false);
+    EXPECT_FALSE(fmaj->isVisible());
 }
 
 } // namespace

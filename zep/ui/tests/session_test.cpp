@@ -3,6 +3,8 @@
 
 #include "fixture.h"
 
+#include <QTest>
+
 #include "zep/ui/Usysreq.h"
 #include "zep/ui/Utouches.h"
 
@@ -419,6 +421,16 @@ TEST_F(UiSessionTest, KeyPanelButtonsSendTheirAid)
     panel->button(15)->click(); // F15 carries the fields: no modified field, three bytes
     EXPECT_EQ(clientRecord(), (Bytes{0x05, 0x0A, 0xB3}));
     EXPECT_FALSE(panel->isEnabled());
+}
+
+TEST_F(UiSessionTest, MinimisingTheSessionMinimisesTheApplication)
+{
+    startSession();
+    showEntryForm();
+    QWidget other; // another window of the application, like the key panel
+    other.show();
+    form->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(other.isMinimized(), 5000);
 }
 
 } // namespace
