@@ -134,7 +134,7 @@ int sqlDownload(const Context& ctx, const TransferRecord& r, ResultArea& result)
         return -1;
     }
     const ZeplinkApi& api = lib.api();
-    api.zreptmp(workBase(ctx.programFolder).c_str());
+    api.zreptmp(zep::utf8ToCp1252(workBase(ctx.programFolder)).c_str());
     if (findScript(api, ctx, kScriptToSheet).empty()) {
         setMessage(result, std::string("Fichier ") + kScriptToSheet + " introuvable");
         return -1;
