@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <functional>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -25,6 +26,10 @@ public:
         port_ = ntohs(a.sin_port);
         thread_ = std::thread([this, script, connections] {
             for (int i = 0; i < connections; ++i) {
+                // A client that never comes must not hang the test.
+                pollfd p{listener_, POLLIN, 0};
+                if (::poll(&p, 1, 15000) != 1)
+                    return;
                 int fd = ::accept(listener_, nullptr, nullptr);
                 if (fd < 0)
                     return;
@@ -33,9 +38,9 @@ public:
             }
         });
     }
+    // Waits until the expected connections were served (or timed out).
     ~ScriptedPeer()
     {
-        ::shutdown(listener_, SHUT_RDWR);
         if (thread_.joinable())
             thread_.join();
         ::close(listener_);
