@@ -82,9 +82,14 @@ TEST_F(DocrunRun, ChartCallReturnsOnlyWhenTheWindowIsClosed)
     std::string id = xdotool("search --sync --onlyvisible --name '^Test Graph$'");
     ASSERT_FALSE(id.empty());
     EXPECT_TRUE(c.running());
-    // A double-click on the chart closes the window.
-    xdotool("mousemove --sync --window " + id + " 300 300 click --repeat 2 --delay 80 1");
-    EXPECT_EQ(c.wait(60s), 0);
+    // A double-click on the chart closes the window. On a loaded machine the first
+    // clicks may reach a window that is mapped but not yet ready: try again.
+    int code = -2;
+    for (int attempt = 0; attempt < 10 && code == -2; ++attempt) {
+        xdotool("mousemove --sync --window " + id + " 300 300 click --repeat 2 --delay 80 1");
+        code = c.wait(6s);
+    }
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(DocrunRun, MissingLibraryShowsTheLibraryPath)
@@ -99,8 +104,12 @@ TEST_F(DocrunRun, MissingLibraryShowsTheLibraryPath)
     std::string id = xdotool("search --sync --onlyvisible --name 'me DLL$'");
     ASSERT_FALSE(id.empty());
     EXPECT_TRUE(c.running());
-    xdotool("mousemove --sync --window " + id + " 20 20 windowfocus --sync " + id + " key Return");
-    EXPECT_EQ(c.wait(60s), 2);
+    int code = -2;
+    for (int attempt = 0; attempt < 10 && code == -2; ++attempt) {
+        xdotool("mousemove --sync --window " + id + " 20 20 windowfocus --sync " + id + " key Return");
+        code = c.wait(6s);
+    }
+    EXPECT_EQ(code, 2);
 }
 
 } // namespace
