@@ -5,7 +5,9 @@
 #include "docbridge/excel/excelform.h"
 #include "docbridge/office/office.h"
 
+#include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -18,6 +20,10 @@ int execute(const char* xml)
                                 zep::userDecimalSeparator());
         form.execute(std::string_view(xml, std::strlen(xml)));
         return 0;
+    } catch (const std::exception& e) {
+        // The caller only sees -1; say why for whoever reads the program's errors.
+        std::fprintf(stderr, "lib_VantaExcel : %s\n", e.what());
+        return -1;
     } catch (...) {
         return -1;
     }
