@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libminizip-dev libsodium-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   libreoffice-writer libreoffice-calc libreoffice-dev fonts-liberation2
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils xdg-utils xdg-user-dirs
   python3-pyftpdlib
 )
 
