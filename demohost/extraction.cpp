@@ -350,6 +350,9 @@ void serveExtraction(Peer& peer, const std::string& dbPath, const std::atomic<bo
         ++inBlock;
         ++total;
     }
+    // A server that stops drops the connection: the PC sees it lost, nothing more.
+    if (stopping && stopping->load())
+        return;
     if (failure.empty() && rc != SQLITE_DONE)
         failure = sqlite3_errmsg(db.get());
     if (failure.empty() && !flush())

@@ -152,6 +152,12 @@ void Server::stop()
         return;
     d.stopping = true;
     ::shutdown(d.listenSock, SHUT_RDWR);
+    {
+        // Connections drop at once, before anything more is sent on them.
+        std::lock_guard lock(d.mutex);
+        for (int s : d.socks)
+            ::shutdown(s, SHUT_RDWR);
+    }
     if (d.acceptThread.joinable())
         d.acceptThread.join();
     ::close(d.listenSock);
