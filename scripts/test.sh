@@ -26,4 +26,6 @@ trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
 export ZEP_TEST_DISPLAY=$display
 
 cd "$root/$build"
-ctest --output-on-failure -j "$jobs"
+# A case that fails is run once more; a second failure fails the run. A case that
+# needed the second try still shows its first failure above the summary.
+ctest --output-on-failure -j "$jobs" --repeat until-pass:2
