@@ -3,6 +3,7 @@
 #include "hostlink/frames.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace zeplink {
@@ -159,26 +160,146 @@ std::size_t decodeValue(const Column& c, const uint8_t* bytes, const uint8_t* ta
 bool knownOutputType(char type) { return type >= kOutCsv && type <= kOutSheet; }
 bool spreadsheetType(char type) { return type == kOutExcel || type == kOutSheet; }
 
-RowFormatter::RowFormatter(char type, std::vector<Column> columns, const uint8_t* tabhote, char separator)
-    : type_(type), columns_(std::move(columns)), tabhote_(tabhote), separator_(separator), value_(kValueArea)
+TextSink::TextSink(std::size_t capacity) : data_(new char[capacity]), capacity_(capacity) {}
+
+void TextSink::makeRoom(std::size_t n)
 {
-    // Room for the longest row: each value at its longest, every character a doubled quote.
-    std::size_t room = 2;
-    for (const Column& c : columns_) {
-        rowLength_ += c.length;
-        room += 2 * std::min<std::size_t>(kValueArea, 2 * std::size_t(c.length) + 22) + 3;
+    flush();
+    if (capacity_ < n) {
+        data_.reset(new char[n]);
+        capacity_ = n;
     }
-    line_.resize(room);
+}
+
+void TextSink::append(std::string_view text)
+{
+    std::memcpy(room(text.size()), text.data(), text.size());
+    grow(text.size());
+}
+
+void TextSink::flush()
+{
+    if (size_ > 0)
+        drain(data_.get(), size_);
+    size_ = 0;
+}
+
+namespace {
+
+// A decimal value as finishDecimal lays it out, without its blanks.
+template <typename Digit>
+char* trimmedDecimal(Digit digit, unsigned d, unsigned s, bool negative, char separator, char* out)
+{
+    if (negative)
+        *out++ = '-';
+    const unsigned whole = d - s;
+    unsigned i = 0;
+    while (i + 1 < whole && digit(i) == 0)
+        ++i;
+    for (; i < whole; ++i)
+        *out++ = char('0' + digit(i));
+    if (s != 0) {
+        *out++ = separator;
+        for (; i < d; ++i)
+            *out++ = char('0' + digit(i));
+    }
+    return out;
+}
+
+// The two half-bytes of every byte as the characters '0' + value.
+struct NibblePairs {
+    char pairs[256][2];
+    constexpr NibblePairs() : pairs()
+    {
+        for (int b = 0; b < 256; ++b) {
+            pairs[b][0] = char('0' + (b >> 4));
+            pairs[b][1] = char('0' + (b & 0x0F));
+        }
+    }
+    const char* operator[](uint8_t b) const { return pairs[b]; }
+};
+constexpr NibblePairs kNibblePairs;
+
+uint64_t load64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+} // namespace
+
+RowFormatter::RowFormatter(char type, std::vector<Column> columns, const uint8_t* tabhote, char separator)
+    : type_(type), tabhote_(tabhote), separator_(separator),
+      plainSeparator_(separator != kBlank && separator != kQuote), value_(kValueArea)
+{
+    int blanks = 0, quotes = 0;
+    for (int b = 0; b < 256; ++b) {
+        blank_[b] = tabhote_[b] == uint8_t(kBlank);
+        if (blank_[b]) {
+            hostBlank_ = b;
+            ++blanks;
+        }
+    }
+    if (blanks != 1)
+        hostBlank_ = -1;
+    for (int b = 0; b < 256; ++b) {
+        if (tabhote_[b] == uint8_t(kQuote)) {
+            hostQuote_ = b;
+            ++quotes;
+        }
+    }
+    if (quotes != 1)
+        hostQuote_ = -1;
+
+    for (const Column& c : columns) {
+        Plan p{c, Kind::Hex, 0, 0, 0, 0, 0};
+        const std::size_t len = c.length;
+        switch (c.type) {
+        case kTypeChar:
+        case kTypeVarchar:
+            p.kind = Kind::Text;
+            p.skip = c.type == kTypeVarchar ? 2 : 0;
+            p.text = std::min(len > p.skip ? len - p.skip : 0, kValueArea);
+            p.longest = p.text;
+            break;
+        case kTypeBinary:
+            p.kind = len >= 1 && len <= 8 ? Kind::Binary : Kind::Hex;
+            p.longest = p.kind == Kind::Binary ? std::size_t(kBinaryWidth[len]) : std::min(2 * len, kValueArea);
+            break;
+        case kTypePacked:
+            p.kind = Kind::Packed;
+            if (len > 0)
+                p.digits = std::min<unsigned>(
+                    {c.digits, unsigned(std::min<std::size_t>(len, kMaxDigits) * 2 - 1), kMaxDigits});
+            p.decimals = std::min<unsigned>(c.decimals, p.digits);
+            p.longest = std::size_t(p.digits) + 2;
+            break;
+        case kTypeZoned:
+            p.kind = Kind::Zoned;
+            p.digits = std::min<unsigned>(c.digits, unsigned(std::min<std::size_t>(len, kMaxDigits)));
+            p.decimals = std::min<unsigned>(c.decimals, p.digits);
+            p.longest = std::size_t(p.digits) + 2;
+            break;
+        default:
+            p.longest = std::min(2 * len, kValueArea);
+            break;
+        }
+        rowLength_ += len;
+        // Every character may be a doubled quote; two quotes and a separator around it.
+        rowRoom_ += 2 * p.longest + 3;
+        plans_.push_back(p);
+    }
 }
 
 std::string RowFormatter::header() const
 {
-    if (type_ == kOutText || type_ == kOutDirect || columns_.empty())
+    if (type_ == kOutText || type_ == kOutDirect || plans_.empty())
         return {};
     std::string h;
-    for (const Column& c : columns_) {
+    for (const Plan& p : plans_) {
         std::string name;
-        for (uint8_t b : c.name)
+        for (uint8_t b : p.column.name)
             name.push_back(char(tabhote_[b]));
         while (!name.empty() && name.back() == kBlank)
             name.pop_back();
@@ -201,61 +322,187 @@ std::string RowFormatter::header() const
     return h;
 }
 
-std::size_t RowFormatter::rows(std::span<const uint8_t> block, RowSink& sink)
+[[gnu::always_inline]] inline char* RowFormatter::translate(const uint8_t* src, std::size_t n, char* out) const
+{
+    const uint8_t* tab = tabhote_;
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = char(tab[src[i]]);
+    return out + n;
+}
+
+// Whether host text holds a byte that becomes a quote: eight bytes at a
+// time when a single host byte does.
+[[gnu::always_inline]] inline bool RowFormatter::holdsQuote(const uint8_t* src, std::size_t n) const
+{
+    if (hostQuote_ < 0) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (tabhote_[src[i]] == uint8_t(kQuote))
+                return true;
+        return false;
+    }
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const uint64_t quotes = kOnes * uint8_t(hostQuote_);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t x = load64(src + i) ^ quotes; // a zero byte where a quote is
+        if ((x - kOnes) & ~x & kHighs)
+            return true;
+    }
+    for (; i < n; ++i)
+        if (src[i] == uint8_t(hostQuote_))
+            return true;
+    return false;
+}
+
+// The characters of a text column left once its blanks at both ends are gone.
+[[gnu::always_inline]] inline void RowFormatter::textBounds(const Plan& c, const uint8_t* src, std::size_t& b, std::size_t& e) const
+{
+    b = 0;
+    e = c.text;
+    if (hostBlank_ >= 0) {
+        const uint8_t blank = uint8_t(hostBlank_);
+        const uint64_t blanks = 0x0101010101010101ull * blank;
+        while (e >= 8 && load64(src + e - 8) == blanks)
+            e -= 8;
+        while (e > 0 && src[e - 1] == blank)
+            --e;
+        while (b < e && src[b] == blank)
+            ++b;
+    } else {
+        while (e > 0 && blank_[src[e - 1]])
+            --e;
+        while (b < e && blank_[src[b]])
+            ++b;
+    }
+}
+
+// A value without its blanks at both ends.
+char* RowFormatter::trimmedValue(const Plan& c, const uint8_t* p, char* out)
+{
+    if (!plainSeparator_ && c.kind != Kind::Text) {
+        char* v = value_.data();
+        std::size_t e = decodeValue(c.column, p, tabhote_, separator_, v), b = 0;
+        while (e > b && v[e - 1] == kBlank)
+            --e;
+        while (b < e && v[b] == kBlank)
+            ++b;
+        std::memcpy(out, v + b, e - b);
+        return out + (e - b);
+    }
+    switch (c.kind) {
+    case Kind::Text: {
+        const uint8_t* src = p + c.skip;
+        std::size_t b, e;
+        textBounds(c, src, b, e);
+        return translate(src + b, e - b, out);
+    }
+    case Kind::Binary: {
+        uint64_t v = 0;
+        for (std::size_t i = 0; i < c.column.length; ++i)
+            v = (v << 8) | p[i];
+        return std::to_chars(out, out + 20, v).ptr;
+    }
+    case Kind::Packed: {
+        if (c.column.length == 0)
+            return out;
+        // Every half-byte as a character, then the digits among them: an even
+        // count starts after the first half-byte, the sign half-byte ends it.
+        const unsigned d = c.digits;
+        const std::size_t nbytes = d / 2 + 1;
+        char* nibbles = value_.data();
+        for (std::size_t i = 0; i < nbytes; ++i)
+            std::memcpy(nibbles + 2 * i, kNibblePairs[p[i]], 2);
+        const char* digits = nibbles + (d % 2 == 0 ? 1 : 0);
+        const bool negative = (p[nbytes - 1] & 0x0F) == kNegativeSign;
+        return trimmedDecimal([digits](unsigned i) { return unsigned(digits[i] - '0'); }, d, c.decimals,
+                              negative, separator_, out);
+    }
+    case Kind::Zoned: {
+        const unsigned d = c.digits;
+        const bool negative = d > 0 && (p[d - 1] >> 4) == kNegativeSign;
+        return trimmedDecimal([p](unsigned i) { return unsigned(p[i] & 0x0F); }, d, c.decimals, negative,
+                              separator_, out);
+    }
+    case Kind::Hex:
+        break;
+    }
+    return out + hexText(p, c.column.length, out);
+}
+
+// A trimmed value between quotes, its quotes doubled.
+[[gnu::always_inline]] inline char* RowFormatter::quotedValue(const Plan& c, const uint8_t* p, char* out)
+{
+    *out++ = kQuote;
+    if (c.kind == Kind::Text) {
+        const uint8_t* src = p + c.skip;
+        std::size_t b, e;
+        textBounds(c, src, b, e);
+        if (!holdsQuote(src + b, e - b)) {
+            out = translate(src + b, e - b, out);
+        } else {
+            for (std::size_t i = b; i < e; ++i) {
+                const char ch = char(tabhote_[src[i]]);
+                *out++ = ch;
+                if (ch == kQuote)
+                    *out++ = kQuote;
+            }
+        }
+    } else if (plainSeparator_) {
+        // Digits, signs and hexadecimal hold no quote.
+        out = trimmedValue(c, p, out);
+    } else {
+        char* v = out + c.longest;
+        char* end = trimmedValue(c, p, v);
+        for (; v < end; ++v) {
+            *out++ = *v;
+            if (*v == kQuote)
+                *out++ = kQuote;
+        }
+    }
+    *out++ = kQuote;
+    return out;
+}
+
+std::size_t RowFormatter::rows(std::span<const uint8_t> block, TextSink& sink)
 {
     if (block.size() < kRowBlockHead || rowLength_ == 0)
         return 0;
     std::size_t announced = hostlink::getBE32(block.data());
     std::size_t n = std::min(announced, (block.size() - kRowBlockHead) / rowLength_);
     const uint8_t* p = block.data() + kRowBlockHead;
-    char* const line = line_.data();
-    const bool csv = type_ == kOutCsv;
-    const bool separated = type_ != kOutText && type_ != kOutDirect;
     for (std::size_t r = 0; r < n; ++r) {
+        char* const line = sink.room(rowRoom_);
         char* out = line;
-        for (const Column& c : columns_) {
-            if (!separated) {
-                out += decodeValue(c, p, tabhote_, separator_, out);
-            } else {
-                // Decoded in place, then trimmed of blanks (and quoted for CSV).
-                char* v = out + (csv ? 1 : 0);
-                std::size_t len = decodeValue(c, p, tabhote_, separator_, v);
-                std::size_t b = 0, e = len;
-                while (b < e && v[b] == kBlank)
-                    ++b;
-                while (e > b && v[e - 1] == kBlank)
-                    --e;
-                if (csv) {
-                    *out++ = kQuote;
-                    if (std::memchr(v + b, kQuote, e - b)) {
-                        char* area = value_.data();
-                        std::memcpy(area, v + b, e - b);
-                        for (std::size_t i = 0; i < e - b; ++i) {
-                            if (area[i] == kQuote)
-                                *out++ = kQuote;
-                            *out++ = area[i];
-                        }
-                    } else {
-                        std::memmove(out, v + b, e - b);
-                        out += e - b;
-                    }
-                    *out++ = kQuote;
-                    *out++ = ',';
-                } else {
-                    std::memmove(out, v + b, e - b);
-                    out += e - b;
-                    *out++ = '\t';
-                }
+        switch (type_) {
+        case kOutCsv:
+            for (const Plan& c : plans_) {
+                out = quotedValue(c, p, out);
+                *out++ = ',';
+                p += c.column.length;
             }
-            p += c.length;
-        }
-        if (separated && !columns_.empty())
             --out; // the last separator gives way to the end of row
+            break;
+        case kOutText:
+        case kOutDirect:
+            for (const Plan& c : plans_) {
+                out += decodeValue(c.column, p, tabhote_, separator_, out);
+                p += c.column.length;
+            }
+            break;
+        default:
+            for (const Plan& c : plans_) {
+                out = trimmedValue(c, p, out);
+                *out++ = '\t';
+                p += c.column.length;
+            }
+            --out;
+            break;
+        }
         if (type_ != kOutDirect) {
             *out++ = '\r';
             *out++ = '\n';
         }
-        sink.row(line, std::size_t(out - line));
+        sink.grow(std::size_t(out - line));
     }
     return n;
 }

@@ -3,10 +3,12 @@
 // blocks, and the text each value becomes in the PC file.
 
 #include <array>
+#include <memory>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeplink {
@@ -62,11 +64,34 @@ bool knownOutputType(char type);
 // Types 5 and 6 write tab-separated text for the spreadsheet script.
 bool spreadsheetType(char type);
 
-// Receives each formatted row.
-class RowSink {
+// Formatted text on its way out: the formatter writes into room() and grow()s
+// it; the text is handed to drain() whenever the next row might not fit, and
+// at flush(). Memory stays at the larger of the capacity and the longest row.
+class TextSink {
 public:
-    virtual ~RowSink() = default;
-    virtual void row(const char* text, std::size_t length) = 0;
+    explicit TextSink(std::size_t capacity = std::size_t(1) << 18);
+    virtual ~TextSink() = default;
+
+    // At least n free bytes at the end of the text.
+    char* room(std::size_t n)
+    {
+        if (capacity_ - size_ < n)
+            makeRoom(n);
+        return data_.get() + size_;
+    }
+    void grow(std::size_t n) { size_ += n; }
+    void append(std::string_view text);
+    void flush();
+
+protected:
+    virtual void drain(const char* text, std::size_t n) = 0;
+
+private:
+    void makeRoom(std::size_t n);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_;
 };
 
 // Turns row blocks into the lines of one output type.
@@ -76,19 +101,42 @@ public:
 
     // The header line with its end of row; empty for the types that have none.
     std::string header() const;
-    // Formats every row of a row block that lies wholly inside it. Returns the rows formatted.
-    std::size_t rows(std::span<const uint8_t> block, RowSink& sink);
+    // Writes the lines of every row that lies wholly inside a row block.
+    // Returns the rows formatted.
+    std::size_t rows(std::span<const uint8_t> block, TextSink& out);
 
     std::size_t rowLength() const { return rowLength_; }
 
 private:
+    // How a column is written, settled once for every row.
+    enum class Kind : uint8_t { Text, Binary, Packed, Zoned, Hex };
+    struct Plan {
+        Column column;
+        Kind kind;
+        std::size_t skip;  // bytes before the text (length prefix of a varying column)
+        std::size_t text;  // characters of text, cut to the value area
+        unsigned digits;   // decimal digits read, never beyond the column
+        unsigned decimals;
+        std::size_t longest; // longest text of a value
+    };
+
+    char* translate(const uint8_t* src, std::size_t n, char* out) const;
+    bool holdsQuote(const uint8_t* src, std::size_t n) const;
+    void textBounds(const Plan& c, const uint8_t* src, std::size_t& b, std::size_t& e) const;
+    char* trimmedValue(const Plan& c, const uint8_t* p, char* out);
+    char* quotedValue(const Plan& c, const uint8_t* p, char* out);
+
     char type_;
-    std::vector<Column> columns_;
+    std::vector<Plan> plans_;
     const uint8_t* tabhote_;
     char separator_;
+    bool plainSeparator_;    // neither a blank nor a quote: numbers are written without trimming or quoting
+    int hostBlank_ = -1;     // the one host byte that becomes a blank, or -1
+    int hostQuote_ = -1;     // the one host byte that becomes a quote, or -1
+    std::array<bool, 256> blank_{};
     std::size_t rowLength_ = 0;
-    std::vector<char> line_;  // the row being formatted
-    std::vector<char> value_; // a value whose quotes are being doubled
+    std::size_t rowRoom_ = 2; // longest text of one row
+    std::vector<char> value_; // a value decoded before it is trimmed
 };
 
 } // namespace zeplink

@@ -1,15 +1,20 @@
 #include "extraction.h"
 
+#include "blockpipe.h"
 #include "decode.h"
 #include "names.h"
 
 #include "common/decimal.h"
 #include "common/shell.h"
+#include "hostlink/frames.h"
 #include "hostlink/socket.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace zeplink {
@@ -18,26 +23,33 @@ namespace {
 
 constexpr char kYes = 'O';
 constexpr char kSheetOption[] = "O";
-constexpr std::size_t kFileBuffer = 1 << 18;
+constexpr std::size_t kInlineBlocks = 32; // about 1 MB of rows
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-// Rows go straight to the file; a failed write is remembered.
-class FileSink : public RowSink {
+// Text goes to the file a buffer at a time; a failed write is remembered
+// and nothing more is written.
+class FileSink : public TextSink {
 public:
-    explicit FileSink(FILE* f) : f_(f) {}
-    void row(const char* text, std::size_t n) override
-    {
-        if (f_ && n > 0 && ::fwrite_unlocked(text, 1, n, f_) != n)
-            failed_ = true;
-    }
+    explicit FileSink(int fd) : fd_(fd) {}
     bool failed() const { return failed_; }
 
+protected:
+    void drain(const char* text, std::size_t n) override
+    {
+        while (fd_ >= 0 && !failed_ && n > 0) {
+            ssize_t w = ::write(fd_, text, n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                failed_ = true;
+                break;
+            }
+            text += w;
+            n -= std::size_t(w);
+        }
+    }
+
 private:
-    FILE* f_;
+    int fd_;
     bool failed_ = false;
 };
 
@@ -83,6 +95,22 @@ std::string runScript(const std::string& script, const std::string& text, const 
     return {};
 }
 
+// Formats and writes the row blocks put into the pipe until it is closed.
+// Without a thread the caller formats each block itself.
+std::thread startWriter(BlockPipe& pipe, RowFormatter& formatter, TextSink& sink)
+{
+    try {
+        return std::thread([&pipe, &formatter, &sink] {
+            while (BlockPipe::Slot* slot = pipe.next()) {
+                formatter.rows({slot->data.data(), slot->size}, sink);
+                pipe.done();
+            }
+        });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
 } // namespace
 
 void zsql(Session& s, int sock)
@@ -116,48 +144,63 @@ void zsql(Session& s, int sock)
     const bool sheet = spreadsheetType(type);
     const std::string outputDisk = diskName(output);
     std::string target = sheet ? intermediateFile(s.work, outputDisk) : outputDisk;
-    File file(target.empty() ? nullptr : std::fopen(target.c_str(), "wb"));
-    std::vector<char> fileBuffer;
-    if (file) {
-        fileBuffer.resize(kFileBuffer);
-        std::setvbuf(file.get(), fileBuffer.data(), _IOFBF, fileBuffer.size());
-    }
-    FileSink sink(file.get());
+    const int fd = target.empty() ? -1 : ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    FileSink sink(fd);
 
+    // This thread receives; the row blocks are formatted and written on
+    // another, so the next block arrives while the last one is written.
     const char separator = zep::userDecimalSeparator();
     std::unique_ptr<RowFormatter> formatter;
+    BlockPipe pipe;
+    std::thread writer;
+    std::size_t rowBlocks = 0;
     bool lost = false;
     for (;;) {
-        n = s.receive(sock, 2);
+        // Blocks are read as they stand: nothing past their length is looked at.
+        n = hostlink::rcvtrame(sock, s.buffer.data(), 2, s.link.brouillage);
         if (n <= 0) {
             lost = true;
             break;
         }
         if (n == 1 || hostlink::getBE16(s.buffer.data()) == 0)
             break;
-        n = s.receive(sock);
+        if (!formatter) {
+            n = hostlink::rcvtrame(sock, s.columns.data(), hostlink::kMessageCapacity, s.link.brouillage);
+            if (n <= 0) {
+                lost = true;
+                break;
+            }
+            formatter = std::make_unique<RowFormatter>(
+                type, parseColumns(std::span<const uint8_t>(s.columns.data(), std::size_t(n))),
+                s.link.tabhote.data(), separator);
+            if (header)
+                sink.append(formatter->header());
+            continue;
+        }
+        // Small results are done on this thread: starting another costs more.
+        if (!writer.joinable() && ++rowBlocks == kInlineBlocks)
+            writer = startWriter(pipe, *formatter, sink);
+        BlockPipe::Slot& slot = pipe.free();
+        n = hostlink::rcvtrame(sock, slot.data.data(), hostlink::kMessageCapacity, s.link.brouillage);
         if (n <= 0) {
             lost = true;
             break;
         }
-        std::span<const uint8_t> block(s.buffer.data(), std::size_t(n));
-        if (!formatter) {
-            std::copy(block.begin(), block.end(), s.columns.begin());
-            formatter = std::make_unique<RowFormatter>(
-                type, parseColumns(std::span<const uint8_t>(s.columns.data(), std::size_t(n))),
-                s.link.tabhote.data(), separator);
-            if (header) {
-                std::string h = formatter->header();
-                sink.row(h.data(), h.size());
-            }
+        slot.size = std::size_t(n);
+        if (writer.joinable()) {
+            pipe.put();
         } else {
-            formatter->rows(block, sink);
+            formatter->rows({slot.data.data(), slot.size}, sink);
         }
     }
+    pipe.close();
+    if (writer.joinable())
+        writer.join();
 
-    const bool opened = bool(file);
+    const bool opened = fd >= 0;
+    sink.flush();
     bool written = opened && !sink.failed();
-    if (opened && std::fclose(file.release()) != 0)
+    if (opened && ::close(fd) != 0)
         written = false;
     if (lost) {
         // The partial file stays; the host gets no final answer.

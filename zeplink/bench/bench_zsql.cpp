@@ -217,9 +217,9 @@ void run(benchmark::State& state, bool decode)
 // The decoder alone on one block of rows, for the cost of a row.
 void BM_formatBlock(benchmark::State& state)
 {
-    struct Count : zeplink::RowSink {
+    struct Count : zeplink::TextSink {
         std::size_t bytes = 0;
-        void row(const char*, std::size_t n) override { bytes += n; }
+        void drain(const char*, std::size_t n) override { bytes += n; }
     } sink;
     std::vector<Bytes> rows;
     for (std::size_t i = 0; i < kRowsPerBlock; ++i)

@@ -7,10 +7,13 @@
 
 namespace {
 
-class Discard : public zeplink::RowSink {
+class Discard : public zeplink::TextSink {
 public:
-    void row(const char* text, std::size_t n) override { sum += n ? uint8_t(text[n - 1]) : 0; }
+    Discard() : TextSink(4096) {}
     unsigned sum = 0;
+
+protected:
+    void drain(const char* text, std::size_t n) override { sum += n ? uint8_t(text[n - 1]) : 0; }
 };
 
 } // namespace
@@ -28,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 
     zeplink::RowFormatter f(type, zeplink::parseColumns({desc, descLen}), tabhote, ',');
     Discard sink;
-    std::string h = f.header();
-    sink.row(h.data(), h.size());
+    sink.append(f.header());
     // The rest, split into row blocks of at most 32,767 bytes.
     const uint8_t* p = desc + descLen;
     std::size_t rest = size - 3 - descLen;
@@ -39,5 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         p += n;
         rest -= n;
     }
+    sink.flush();
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "hostlink/frames.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -108,6 +109,49 @@ inline Bytes concat(std::initializer_list<Bytes> parts)
     for (const Bytes& p : parts)
         b.insert(b.end(), p.begin(), p.end());
     return b;
+}
+
+// The text of a row block built value by value from the decoders: the
+// output types as the host's user sees them, to check the row formatter.
+inline std::string referenceText(char type, const std::vector<zeplink::Column>& cols, const Bytes& block,
+                                 const uint8_t* tabhote, char separator)
+{
+    using namespace zeplink;
+    std::size_t rowLength = 0;
+    for (const Column& c : cols)
+        rowLength += c.length;
+    if (block.size() < kRowBlockHead || rowLength == 0)
+        return {};
+    std::size_t n = std::min<std::size_t>(hostlink::getBE32(block.data()), (block.size() - kRowBlockHead) / rowLength);
+    const bool fixed = type == kOutText || type == kOutDirect;
+    std::string text;
+    std::vector<char> area(kValueArea);
+    const uint8_t* p = block.data() + kRowBlockHead;
+    for (std::size_t r = 0; r < n; ++r) {
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            std::string v(area.data(), decodeValue(cols[i], p, tabhote, separator, area.data()));
+            p += cols[i].length;
+            if (fixed) {
+                text += v;
+                continue;
+            }
+            v.erase(0, std::min(v.find_first_not_of(' '), v.size()));
+            v.erase(v.find_last_not_of(' ') + 1);
+            if (i > 0)
+                text += type == kOutCsv ? ',' : '\t';
+            if (type == kOutCsv) {
+                text += '"';
+                for (char ch : v)
+                    text += ch == '"' ? std::string(2, '"') : std::string(1, ch);
+                text += '"';
+            } else {
+                text += v;
+            }
+        }
+        if (type != kOutDirect)
+            text += "\r\n";
+    }
+    return text;
 }
 
 } // namespace zeplinktest

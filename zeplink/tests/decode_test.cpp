@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace zeplink;
 using namespace zeplinktest;
 
@@ -29,10 +31,22 @@ std::string zoned(const DecimalCase& c)
     return std::string(out.data(), zonedText(c.bytes.data(), c.bytes.size(), c.digits, c.decimals, c.separator, out.data()));
 }
 
-class Collect : public RowSink {
+// Every text the formatter hands over, with a small buffer so that rows
+// cross its flushes.
+class Collect : public TextSink {
 public:
-    void row(const char* t, std::size_t n) override { rows.emplace_back(t, n); }
-    std::vector<std::string> rows;
+    Collect() : TextSink(64) {}
+    std::string text()
+    {
+        flush();
+        return text_;
+    }
+
+protected:
+    void drain(const char* t, std::size_t n) override { text_.append(t, n); }
+
+private:
+    std::string text_;
 };
 
 } // namespace
@@ -122,14 +136,14 @@ protected:
     Bytes rows = rowBlock({concat({toHost("A\"B "), {0x12, 0x34, 0x5D}, {0x00, 0x07}}),
                            concat({toHost("    "), {0x00, 0x15, 0x0F}, {0xFF, 0xFF}})});
 
-    std::vector<std::string> run(char type, std::string* header = nullptr)
+    std::string run(char type, std::string* header = nullptr)
     {
         RowFormatter f(type, parseColumns(desc), tab.data(), ',');
         if (header)
             *header = f.header();
         Collect c;
         EXPECT_EQ(f.rows(rows, c), 2u);
-        return c.rows;
+        return c.text();
     }
 };
 
@@ -138,14 +152,14 @@ TEST_F(Formats, EachOutputType)
     struct Case {
         char type;
         std::string header;
-        std::vector<std::string> rows;
+        std::string rows;
     } cases[] = {
-        {kOutCsv, "\"NOM\",\"MONTANT\",\"QTE\"\r\n", {"\"A\"\"B\",\"-123,45\",\"7\"\r\n", "\"\",\"1,50\",\"65535\"\r\n"}},
-        {kOutText, "", {"A\"B -123,45    7\r\n", "       1,5065535\r\n"}},
-        {kOutTabs, "NOM\tMONTANT\tQTE\r\n", {"A\"B\t-123,45\t7\r\n", "\t1,50\t65535\r\n"}},
-        {kOutDirect, "", {"A\"B -123,45    7", "       1,5065535"}},
-        {kOutExcel, "NOM\tMONTANT\tQTE\r\n", {"A\"B\t-123,45\t7\r\n", "\t1,50\t65535\r\n"}},
-        {kOutSheet, "NOM\tMONTANT\tQTE\r\n", {"A\"B\t-123,45\t7\r\n", "\t1,50\t65535\r\n"}},
+        {kOutCsv, "\"NOM\",\"MONTANT\",\"QTE\"\r\n", "\"A\"\"B\",\"-123,45\",\"7\"\r\n\"\",\"1,50\",\"65535\"\r\n"},
+        {kOutText, "", "A\"B -123,45    7\r\n       1,5065535\r\n"},
+        {kOutTabs, "NOM\tMONTANT\tQTE\r\n", "A\"B\t-123,45\t7\r\n\t1,50\t65535\r\n"},
+        {kOutDirect, "", "A\"B -123,45    7       1,5065535"},
+        {kOutExcel, "NOM\tMONTANT\tQTE\r\n", "A\"B\t-123,45\t7\r\n\t1,50\t65535\r\n"},
+        {kOutSheet, "NOM\tMONTANT\tQTE\r\n", "A\"B\t-123,45\t7\r\n\t1,50\t65535\r\n"},
     };
     for (const auto& c : cases) {
         std::string header;
@@ -186,5 +200,44 @@ TEST(Decode, LongestCsvValueFitsTheRow)
     RowFormatter f(kOutCsv, parseColumns(desc), tab.data(), ',');
     Collect c;
     ASSERT_EQ(f.rows(rows, c), 1u);
-    EXPECT_TRUE(c.rows[0] == "\"" + std::string(2 * kValueArea, '"') + "\",\"1\"\r\n") << c.rows[0].size();
+    const std::string text = c.text();
+    EXPECT_TRUE(text == "\"" + std::string(2 * kValueArea, '"') + "\",\"1\"\r\n") << text.size();
+}
+
+// Random columns of every kind and random rows, rich in blanks, quotes and
+// zeros, in every output type: the same text as the value decoders give.
+TEST(Decode, RowsMatchTheValueDecoders)
+{
+    std::mt19937 rng(20261215);
+    auto pick = [&](unsigned n) { return unsigned(rng() % n); };
+    auto tab = ebcdicTable();
+    auto twoBlanks = tab;
+    twoBlanks[0x41] = ' '; // a second host byte that becomes a blank
+    twoBlanks[0x42] = '"'; // and a quote
+    const uint8_t types[] = {kTypeBinary, kTypeChar, kTypeVarchar, kTypePacked, kTypeZoned, 0xE7};
+    const uint8_t common[] = {0x40, 0x40, 0x41, 0x42, 0x7F, 0x00, 0xF0, 0x0C, 0x0D, 0xD5};
+    for (int round = 0; round < 400; ++round) {
+        std::vector<Column> cols(1 + pick(6));
+        std::size_t rowLength = 0;
+        for (Column& c : cols) {
+            c.type = types[pick(6)];
+            c.length = uint16_t(pick(round % 50 == 0 ? 12000 : 24));
+            c.digits = uint16_t(pick(2 * c.length + 4));
+            c.decimals = uint16_t(pick(c.digits + 3));
+            rowLength += c.length;
+        }
+        Bytes rows(kRowBlockHead + rowLength * (1 + pick(4)) + pick(3));
+        for (std::size_t i = kRowBlockHead; i < rows.size(); ++i)
+            rows[i] = pick(2) ? common[pick(sizeof common)] : uint8_t(rng());
+        hostlink::putBE32(rows.data(), pick(6));
+        const auto& table = round % 3 == 0 ? twoBlanks : tab;
+        const char separator = ",. "[pick(3)];
+        for (char type = kOutCsv; type <= kOutSheet; ++type) {
+            RowFormatter f(type, cols, table.data(), separator);
+            Collect c;
+            f.rows(rows, c);
+            ASSERT_EQ(c.text(), referenceText(type, cols, rows, table.data(), separator))
+                << "round " << round << " type " << type << " separator '" << separator << "'";
+        }
+    }
 }

@@ -186,6 +186,55 @@ TEST_F(Exports, LostConnectionKeepsThePartialFileWithoutFinalOk)
     EXPECT_FALSE(more) << "no final OK";
 }
 
+// Long results are formatted and written on another thread than the one that
+// receives: every row arrives in order, complete or up to a lost connection.
+TEST_F(Exports, LongResultsKeepEveryRowInOrder)
+{
+    auto tab = ebcdicTable();
+    const auto cols = zeplink::parseColumns(kDesc);
+    std::vector<Bytes> blocks;
+    for (uint32_t b = 0, i = 0; b < 150; ++b) {
+        std::vector<Bytes> rows;
+        for (int r = 0; r < 250; ++r, ++i) {
+            std::string digits = std::to_string(100000 + i % 100000).substr(1);
+            auto d = [&](int k) { return uint8_t(digits[k] - '0'); };
+            Bytes packed{uint8_t(d(0) << 4 | d(1)), uint8_t(d(2) << 4 | d(3)), uint8_t(d(4) << 4 | (i % 3 ? 0xC : 0xD))};
+            rows.push_back(concat({toHost(digits.substr(1)), packed, {uint8_t(i >> 8), uint8_t(i)}}));
+        }
+        blocks.push_back(rowBlock(rows));
+    }
+    for (std::size_t sent : {blocks.size(), std::size_t(100)}) {
+        Peer p;
+        std::swap(peer.lib, p.lib);
+        std::swap(peer.host, p.host);
+        const std::string out = base / ("long" + std::to_string(sent) + ".csv");
+        const bool complete = sent == blocks.size();
+        std::string expected = "\"NOM\",\"MONTANT\",\"QTE\"\r\n";
+        for (std::size_t b = 0; b < sent; ++b)
+            expected += referenceText('1', cols, blocks[b], tab.data(), '.');
+        bool more = true;
+        exchange(
+            [&] {
+                EXPECT_EQ(hostPrepares("1ON" + out), "OK");
+                peer.block(kDesc);
+                for (std::size_t b = 0; b < sent; ++b)
+                    peer.block(blocks[b]);
+                if (!complete) {
+                    peer.hangUp();
+                    return;
+                }
+                peer.announce(0);
+                EXPECT_EQ(peer.receiveText(), "OK");
+            },
+            [&] { callerExtracts(out); });
+        EXPECT_TRUE(readFile(out) == expected) << "blocks sent: " << sent;
+        if (!complete) {
+            EXPECT_TRUE(peer.receive(&more).empty());
+            EXPECT_FALSE(more) << "no final OK";
+        }
+    }
+}
+
 TEST_F(Exports, OneByteEndAnnouncementEndsTheRows)
 {
     std::string out = base / "end.txt";
