@@ -1,8 +1,8 @@
 // zsql on 10,000 and 1,000,000 rows of mixed columns from a peer that only
 // replays prepared frames, against a raw receiver of the same frames.
-// Throughput is the frame bytes a second; peak_rss_kb is the process's peak.
-// BENCH_NODELAY=1 sets TCP_NODELAY on the receiving side: without it every
-// reply costs a delayed-acknowledgement wait, as frames go out in two sends.
+// Throughput is the frame bytes a second; peak_rss_kb is the process's peak;
+// all_threads_cpu_ms is the CPU time of an iteration over every thread, the
+// peer's included: on a machine with few cores it bounds the wall time.
 
 #include "zeplink/extraction.h"
 
@@ -136,10 +136,8 @@ struct Connection {
         ::getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
         client = ::socket(AF_INET, SOCK_STREAM, 0);
         ::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        if (std::getenv("BENCH_NODELAY")) {
-            int one = 1;
-            ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        }
+        int one = 1; // as the library's own connections
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         server = ::accept(l, nullptr, nullptr);
         ::close(l);
     }
@@ -169,6 +167,14 @@ void rawReceive(int fd, bool scrambled)
     hostlink::envtrame(fd, ok2, 2, scrambled);
 }
 
+// CPU time of every thread of the process (peer, receiver, writer), in ms.
+double processCpuMs()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 long peakRssKb()
 {
     rusage u{};
@@ -196,6 +202,7 @@ void run(benchmark::State& state, bool decode)
     session.link.brouillage = scrambled ? 1 : 0;
     session.defaultWorkFolder = zep::tempFolder() + "/bench-zsql-work-" + std::to_string(::getpid());
 
+    const double cpuBefore = processCpuMs();
     for (auto _ : state) {
         Connection c;
         std::thread peer(replay, c.server, std::cref(s), scrambled);
@@ -211,6 +218,7 @@ void run(benchmark::State& state, bool decode)
     ::unlink(out.c_str());
     state.SetBytesProcessed(int64_t(state.iterations() * s.wireBytes));
     state.counters["rows"] = double(rows);
+    state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpuBefore) / double(state.iterations());
     state.counters["peak_rss_kb"] = double(peakRssKb());
 }
 
