@@ -429,6 +429,14 @@ char* RowFormatter::trimmedValue(const Plan& c, const uint8_t* p, char* out)
     return out + hexText(p, c.column.length, out);
 }
 
+// A value at its full width: text as it stands, numbers right-aligned.
+char* RowFormatter::fixedValue(const Plan& c, const uint8_t* p, char* out) const
+{
+    if (c.kind == Kind::Text)
+        return translate(p + c.skip, c.text, out);
+    return out + decodeValue(c.column, p, tabhote_, separator_, out);
+}
+
 // A trimmed value between quotes, its quotes doubled.
 [[gnu::always_inline]] inline char* RowFormatter::quotedValue(const Plan& c, const uint8_t* p, char* out)
 {
@@ -485,7 +493,7 @@ std::size_t RowFormatter::rows(std::span<const uint8_t> block, TextSink& sink)
         case kOutText:
         case kOutDirect:
             for (const Plan& c : plans_) {
-                out += decodeValue(c.column, p, tabhote_, separator_, out);
+                out = fixedValue(c, p, out);
                 p += c.column.length;
             }
             break;

@@ -124,6 +124,7 @@ private:
     bool holdsQuote(const uint8_t* src, std::size_t n) const;
     void textBounds(const Plan& c, const uint8_t* src, std::size_t& b, std::size_t& e) const;
     char* trimmedValue(const Plan& c, const uint8_t* p, char* out);
+    char* fixedValue(const Plan& c, const uint8_t* p, char* out) const;
     char* quotedValue(const Plan& c, const uint8_t* p, char* out);
 
     char type_;
