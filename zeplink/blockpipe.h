@@ -24,8 +24,10 @@ public:
     BlockPipe() : slots_(new Slot[kSlots]) {}
 
     // Receiving side: a free slot to fill, then put() it. When every slot is
-    // taken it waits until half of them are free again, so the two threads
-    // wake each other a few times per ring rather than for every frame.
+    // taken it waits until half of them are free again; a waiting user is
+    // woken once half of them are filled (or at close()). So the two threads
+    // wake each other twice per ring rather than for every frame: a wake-up
+    // costs more than formatting a frame on some machines.
     Slot& free()
     {
         std::unique_lock lock(mutex_);
@@ -40,7 +42,7 @@ public:
     {
         std::unique_lock lock(mutex_);
         ++filled_;
-        if (userWaits_) {
+        if (userWaits_ && filled_ - used_ >= kSlots / 2) {
             lock.unlock();
             filledCv_.notify_one();
         }
