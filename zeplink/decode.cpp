@@ -220,6 +220,20 @@ struct NibblePairs {
 };
 constexpr NibblePairs kNibblePairs;
 
+// The one host byte the table turns into pc, or -1 when there are none or several.
+int soleHostByte(const uint8_t* tabhote, char pc)
+{
+    int found = -1;
+    for (int b = 0; b < 256; ++b) {
+        if (tabhote[b] != uint8_t(pc))
+            continue;
+        if (found >= 0)
+            return -1;
+        found = b;
+    }
+    return found;
+}
+
 uint64_t load64(const uint8_t* p)
 {
     uint64_t v;
@@ -233,24 +247,10 @@ RowFormatter::RowFormatter(char type, std::vector<Column> columns, const uint8_t
     : type_(type), tabhote_(tabhote), separator_(separator),
       plainSeparator_(separator != kBlank && separator != kQuote), value_(kValueArea)
 {
-    int blanks = 0, quotes = 0;
-    for (int b = 0; b < 256; ++b) {
+    for (int b = 0; b < 256; ++b)
         blank_[b] = tabhote_[b] == uint8_t(kBlank);
-        if (blank_[b]) {
-            hostBlank_ = b;
-            ++blanks;
-        }
-    }
-    if (blanks != 1)
-        hostBlank_ = -1;
-    for (int b = 0; b < 256; ++b) {
-        if (tabhote_[b] == uint8_t(kQuote)) {
-            hostQuote_ = b;
-            ++quotes;
-        }
-    }
-    if (quotes != 1)
-        hostQuote_ = -1;
+    hostBlank_ = soleHostByte(tabhote_, kBlank);
+    hostQuote_ = soleHostByte(tabhote_, kQuote);
 
     for (const Column& c : columns) {
         Plan p{c, Kind::Hex, 0, 0, 0, 0, 0};

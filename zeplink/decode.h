@@ -3,9 +3,9 @@
 // blocks, and the text each value becomes in the PC file.
 
 #include <array>
-#include <memory>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
