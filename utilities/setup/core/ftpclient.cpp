@@ -51,7 +51,7 @@ struct FdGuard {
 
 bool hasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-std::string replyText(const FtpReply& r) { return zep::cp1252ToUtf8(r.text()); }
+std::string replyText(const FtpReply& r) { return displayText(r.text()); }
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "ftpreply.h"
 
+#include "common/text.h"
+
 namespace setup {
 
 namespace {
@@ -40,6 +42,25 @@ std::string FtpReply::text() const
         t += l;
     }
     return t;
+}
+
+std::string displayText(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        std::size_t extra = b < 0x80                ? 0
+                            : b >= 0xC2 && b <= 0xDF ? 1
+                            : (b & 0xF0) == 0xE0     ? 2
+                            : b >= 0xF0 && b <= 0xF4 ? 3
+                                                     : bytes.size();
+        if (extra >= bytes.size() - i)
+            return zep::cp1252ToUtf8(bytes);
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return zep::cp1252ToUtf8(bytes);
+        i += extra + 1;
+    }
+    return std::string(bytes);
 }
 
 void ReplyReader::feed(std::string_view bytes)

@@ -43,6 +43,10 @@ private:
     std::size_t start_ = 0;
 };
 
+// Reply text for the user, in UTF-8: taken as it is when it is valid UTF-8 (as most
+// servers send it today), else read as windows-1252.
+std::string displayText(std::string_view bytes);
+
 // The port of a "227 ... (h1,h2,h3,h4,p1,p2)" reply; 0 when the text holds none.
 // The address is not returned: the data connection goes to the control peer.
 int pasvPort(std::string_view text);

@@ -132,7 +132,7 @@ InstallResult runInstallation(const std::vector<std::string>& lines, const Insta
             }
             if (monitored)
                 continue;
-            if (!view.ask(shown(reply.text()) + "\n\n Continuer ???"))
+            if (!view.ask(displayText(reply.text()) + "\n\n Continuer ???"))
                 return {InstallEnd::Stopped, {}};
         } else if (ins.keyword == "UPLOAD:") {
             std::string_view arg = ins.argument;

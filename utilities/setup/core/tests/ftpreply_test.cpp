@@ -85,6 +85,20 @@ TEST(ReplyReaderTest, TextJoinsTheLines)
     EXPECT_FALSE((FtpReply{150, {"150"}}.failed()));
 }
 
+TEST(ReplyReaderTest, DisplayTextIsUtf8OrWindows1252)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"550 Bibliothèque créée", "550 Bibliothèque créée"},
+        {"550 Biblioth\xE8que cr\xE9\xE9" "e", "550 Bibliothèque créée"},
+        {"226 \x80 10", "226 € 10"},
+        {"226 fin \xC3", "226 fin Ã"},
+        {"226 \xC3(", "226 Ã("},
+        {"", ""},
+    };
+    for (const auto& [bytes, shown] : cases)
+        EXPECT_EQ(setup::displayText(bytes), shown) << bytes;
+}
+
 TEST(PassivePortTest, ReadsThePortOfEitherReply)
 {
     struct Case {
