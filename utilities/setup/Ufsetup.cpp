@@ -30,8 +30,7 @@ const QString kTextConnecting = QStringLiteral("Connexion en cours ....");
 const QString kTextRequired = QStringLiteral("Zone obligatoire");
 const QString kTextBadPort = QStringLiteral("Port invalide : un nombre entre 1 et 65535");
 const QString kTextDone = QStringLiteral(" Installation Terminée ");
-const QString kTextPlaceholder = QStringLiteral(
-    "Attention : ce programme ne contient pas le paquet serveur (ZEP_INSTAL.SVF de remplacement)");
+const QString kTextPlaceholder = QStringLiteral("Attention : ce programme ne contient pas le paquet serveur");
 
 QMessageBox* plainBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
@@ -87,11 +86,11 @@ QLineEdit* passwordEdit(QWidget* parent)
 
 SetupHooks& setupHooks()
 {
-    static SetupHooks hooks{showMessage, askYesNo, 30000};
+    static SetupHooks hooks{showMessage, askYesNo};
     return hooks;
 }
 
-void resetSetupHooks() { setupHooks() = SetupHooks{showMessage, askYesNo, 30000}; }
+void resetSetupHooks() { setupHooks() = SetupHooks{showMessage, askYesNo}; }
 
 QString fromPc(std::string_view bytes) { return QString::fromStdString(zep::cp1252ToUtf8(bytes)); }
 
@@ -139,8 +138,14 @@ Tfsetup::Tfsetup(Script script, TempFolder& folder, bool placeholder, QWidget* p
     sb->setSizeGripEnabled(false);
     const std::pair<QLineEdit*, const char*> names[] = {{hote, "hote"}, {port, "port"}, {bib, "bib"}, {user, "user"},
         {pwd, "pwd"}, {usersst, "usersst"}, {pwdsst, "pwdsst"}};
-    for (const auto& [edit, name] : names)
+    for (const auto& [edit, name] : names) {
         edit->setObjectName(QString::fromLatin1(name));
+        // Enter in a field presses "OK", the window's default button.
+        connect(edit, &QLineEdit::returnPressed, go, [this] {
+            if (go->isEnabled())
+                go->click();
+        });
+    }
     go->setObjectName(QStringLiteral("go"));
     sb->setObjectName(QStringLiteral("sb"));
 
@@ -209,6 +214,9 @@ void Tfsetup::status(const QString& text)
 {
     status_ = text;
     sb->showMessage(text);
+    // A long command does not fit in the bar; the tip shows it whole, escaped, as
+    // tips would read tags in it.
+    sb->setToolTip(text.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()));
 }
 
 bool Tfsetup::tick(std::uint64_t done, std::uint64_t total)
@@ -246,7 +254,7 @@ void Tfsetup::install(const std::string& library, const std::string& host, int p
     status(kTextConnecting);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    FtpClient ftp(setupHooks().ftpTimeoutMs);
+    FtpClient ftp(setupHooks().ftpTimeoutMs, setupHooks().ftpReplyTimeoutMs);
     ftp.setTick([this](std::uint64_t done, std::uint64_t total) { return tick(done, total); });
     if (!ftp.connect(host, portNumber) || !ftp.login(toPc(user->text()), toPc(pwd->text()))) {
         QString text = QString::fromStdString(ftp.errorText());

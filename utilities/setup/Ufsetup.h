@@ -24,6 +24,8 @@ struct SetupHooks {
     // Yes/No, No preselected: true for Yes.
     std::function<bool(QWidget* parent, const QString& caption, const QString& text)> ask;
     int ftpTimeoutMs = 30000;
+    // A remote command may run a long host program (the restore, the install) first.
+    int ftpReplyTimeoutMs = 600000;
 };
 SetupHooks& setupHooks();
 void resetSetupHooks();

@@ -55,8 +55,9 @@ std::string replyText(const FtpReply& r) { return displayText(r.text()); }
 
 } // namespace
 
-FtpClient::FtpClient(int timeoutMs)
+FtpClient::FtpClient(int timeoutMs, int replyTimeoutMs)
     : timeoutMs_(timeoutMs)
+    , replyTimeoutMs_(replyTimeoutMs)
 {
 }
 
@@ -88,9 +89,9 @@ bool FtpClient::waitFailed(Wait w, const char* timeoutText)
     return fail(FtpError::Lost, kTextLost);
 }
 
-FtpClient::Wait FtpClient::waitFor(int fd, short events, std::uint64_t done, std::uint64_t total)
+FtpClient::Wait FtpClient::waitFor(int fd, short events, int timeoutMs, std::uint64_t done, std::uint64_t total)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
@@ -116,7 +117,7 @@ bool FtpClient::connectTo(int& fd, const void* addr, unsigned addrLen, Wait& why
     if (::connect(fd, sa, addrLen) == 0)
         return true;
     if (errno == EINPROGRESS) {
-        why = waitFor(fd, POLLOUT);
+        why = waitFor(fd, POLLOUT, timeoutMs_);
         if (why == Wait::Ready) {
             int err = 0;
             socklen_t len = sizeof err;
@@ -161,7 +162,7 @@ bool FtpClient::connect(const std::string& host, int port)
     // 120 means "wait": the 220 follows.
     FtpReply greeting;
     do {
-        if (!readReply(greeting))
+        if (!readReply(greeting, timeoutMs_))
             return error_ == FtpError::Interrupted ? false : fail(FtpError::ConnectionFailed, kTextConnectionFailed);
     } while (greeting.code / 100 == 1);
     if (greeting.code / 100 != 2) {
@@ -197,7 +198,7 @@ bool FtpClient::sendAll(int fd, std::string_view data, std::uint64_t done, std::
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            Wait w = waitFor(fd, POLLOUT, done, total);
+            Wait w = waitFor(fd, POLLOUT, timeoutMs_, done, total);
             if (w == Wait::Ready)
                 continue;
             if (w == Wait::Failed)
@@ -219,7 +220,7 @@ bool FtpClient::sendLine(std::string_view line)
     return false;
 }
 
-bool FtpClient::readReply(FtpReply& reply)
+bool FtpClient::readReply(FtpReply& reply, int timeoutMs)
 {
     char buf[4096];
     for (;;) {
@@ -232,7 +233,7 @@ bool FtpClient::readReply(FtpReply& reply)
         case ReplyReader::Next::More:
             break;
         }
-        Wait w = waitFor(control_, POLLIN);
+        Wait w = waitFor(control_, POLLIN, timeoutMs);
         if (w != Wait::Ready) {
             drop();
             return waitFailed(w, kTextReplyTimeout);
@@ -290,7 +291,7 @@ bool FtpClient::command(std::string_view line, FtpReply& reply)
         return fail(FtpError::BadCommand, kTextBadCommand);
     // Replies already here belong to the previous exchange (a server that split an
     // error into two replies): they must not be taken for the answer to this line.
-    if (!takeReceived(nullptr) || !sendLine(line) || !readReply(reply))
+    if (!takeReceived(nullptr) || !sendLine(line) || !readReply(reply, replyTimeoutMs_))
         return false;
     if (reply.failed()) {
         // The second part of a split error reply, when it came with the first.
@@ -408,7 +409,7 @@ bool FtpClient::store(const std::string& localPath, const std::string& remoteNam
     }
     ::shutdown(data.fd, SHUT_WR);
     data.reset();
-    if (!readReply(r))
+    if (!readReply(r, replyTimeoutMs_))
         return false;
     if (r.failed())
         return refused(r);
@@ -425,12 +426,9 @@ void FtpClient::quit()
         return;
     FtpError e = error_;
     std::string t = errorText_;
-    int keep = timeoutMs_;
-    timeoutMs_ = std::min(timeoutMs_, kQuitWaitMs);
     FtpReply r;
     if (sendLine("QUIT"))
-        readReply(r);
-    timeoutMs_ = keep;
+        readReply(r, std::min(replyTimeoutMs_, kQuitWaitMs));
     drop();
     error_ = e;
     errorText_ = t;

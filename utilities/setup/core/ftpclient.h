@@ -58,7 +58,10 @@ public:
     // operation in hand and drops the connection.
     using Tick = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
-    explicit FtpClient(int timeoutMs = 30000);
+    // timeoutMs bounds the waits for a connection, a greeting or the sending of data;
+    // replyTimeoutMs the wait for the reply to a command, which on a host may run a
+    // long program before it answers.
+    explicit FtpClient(int timeoutMs = 30000, int replyTimeoutMs = 30000);
     ~FtpClient() override;
     FtpClient(const FtpClient&) = delete;
     FtpClient& operator=(const FtpClient&) = delete;
@@ -84,11 +87,11 @@ public:
 private:
     enum class Wait { Ready, TimedOut, Interrupted, Failed };
 
-    Wait waitFor(int fd, short events, std::uint64_t done = 0, std::uint64_t total = 0);
+    Wait waitFor(int fd, short events, int timeoutMs, std::uint64_t done = 0, std::uint64_t total = 0);
     bool connectTo(int& fd, const void* addr, unsigned addrLen, Wait& why);
     bool sendAll(int fd, std::string_view data, std::uint64_t done = 0, std::uint64_t total = 0);
     bool sendLine(std::string_view line);
-    bool readReply(FtpReply& reply);
+    bool readReply(FtpReply& reply, int timeoutMs);
     // Takes the replies already received without waiting; false when the stream broke.
     bool takeReceived(FtpReply* appendTo);
     bool openData(int& fd);
@@ -99,6 +102,7 @@ private:
     void drop();
 
     int timeoutMs_;
+    int replyTimeoutMs_;
     int control_ = -1;
     bool epsvRefused_ = false;
     ReplyReader reader_;

@@ -110,6 +110,7 @@ protected:
             return yes;
         };
         h.ftpTimeoutMs = 10000;
+        h.ftpReplyTimeoutMs = 10000;
     }
     void TearDown() override
     {

@@ -47,7 +47,7 @@ TEST_F(SetupWindow, EmbeddedArchiveFillsTheWindow)
     EXPECT_EQ(window->pwd->echoMode(), QLineEdit::Password);
     // This build carries the stand-in save file, and says so.
     EXPECT_EQ(window->sb->currentMessage(),
-              QStringLiteral("Attention : ce programme ne contient pas le paquet serveur (ZEP_INSTAL.SVF de remplacement)"));
+              QStringLiteral("Attention : ce programme ne contient pas le paquet serveur"));
     // The library is typed in upper case, ten characters at most.
     window->bib->clear();
     QTest::keyClicks(window->bib, "zeplib_trop_long");

@@ -209,7 +209,7 @@ TEST_F(FtpClientTest, SilenceOrAStopDropsTheConnection)
             p.line();   // never answered
             p.line();   // waits for the client to go
         });
-        FtpClient client(c.stop ? 10000 : kShortTimeoutMs);
+        FtpClient client(10000, c.stop ? 10000 : kShortTimeoutMs);
         connectAndLogin(client, server);
         int ticks = 0;
         client.setTick([&](std::uint64_t, std::uint64_t) { return !c.stop || ++ticks < 3; });
