@@ -80,6 +80,13 @@ bool FtpClient::fail(FtpError e, std::string text)
 
 bool FtpClient::refused(const FtpReply& reply) { return fail(FtpError::Refused, replyText(reply)); }
 
+bool FtpClient::unexpected(const FtpReply& reply)
+{
+    // Out of step with the server: the connection cannot be trusted any more.
+    drop();
+    return fail(FtpError::BadReply, "Réponse inattendue du serveur FTP :\n" + replyText(reply));
+}
+
 bool FtpClient::waitFailed(Wait w, const char* timeoutText)
 {
     if (w == Wait::TimedOut)
@@ -398,10 +405,8 @@ bool FtpClient::store(const std::string& localPath, const std::string& remoteNam
         return false;
     if (r.failed())
         return refused(r);
-    if (r.code / 100 != 1) {
-        drop();
-        return fail(FtpError::BadReply, "Réponse inattendue du serveur FTP :\n" + replyText(r));
-    }
+    if (r.code / 100 != 1)
+        return unexpected(r);
     if (!sendFile(file.fd, data.fd, std::uint64_t(st.st_size))) {
         // The server's view of the transfer is unknown: start again from a new connection.
         drop();
@@ -413,10 +418,8 @@ bool FtpClient::store(const std::string& localPath, const std::string& remoteNam
         return false;
     if (r.failed())
         return refused(r);
-    if (r.code / 100 != 2) {
-        drop();
-        return fail(FtpError::BadReply, "Réponse inattendue du serveur FTP :\n" + replyText(r));
-    }
+    if (r.code / 100 != 2)
+        return unexpected(r);
     return true;
 }
 

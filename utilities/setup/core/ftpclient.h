@@ -98,6 +98,7 @@ private:
     bool sendFile(int fileFd, int dataFd, std::uint64_t size);
     bool fail(FtpError e, std::string text);
     bool refused(const FtpReply& reply);
+    bool unexpected(const FtpReply& reply);
     bool waitFailed(Wait w, const char* timeoutText);
     void drop();
 

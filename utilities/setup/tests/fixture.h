@@ -4,6 +4,7 @@
 // pyftpdlib peer (ftpserver.py) as a process.
 
 #include "utilities/setup/Ufsetup.h"
+#include "utilities/setup/core/tests/makezip.h"
 #include "utilities/setup/startup.h"
 
 #include <QApplication>
@@ -11,8 +12,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-
-#include <minizip/zip.h>
 
 #include <gtest/gtest.h>
 
@@ -63,22 +62,6 @@ inline std::vector<std::string> readLines(const fs::path& p)
     for (std::string l; std::getline(in, l);)
         lines.push_back(l);
     return lines;
-}
-
-// A deflated ZIP file of the given items.
-inline void makeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& items)
-{
-    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_TRUE(z);
-    for (const auto& [name, content] : items) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip64(z, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(z, content.data(), unsigned(content.size())), ZIP_OK);
-        zipCloseFileInZip(z);
-    }
-    zipClose(z, nullptr);
 }
 
 struct Message {

@@ -4,7 +4,7 @@
 
 #include "utilities/setup/core/archive.h"
 
-#include <minizip/zip.h>
+#include "makezip.h"
 
 #include <gtest/gtest.h>
 
@@ -51,17 +51,7 @@ protected:
     {
         fs::path p = root_ / "made.zip";
         fs::remove(p);
-        zipFile z = zipOpen64(p.c_str(), APPEND_STATUS_CREATE);
-        EXPECT_TRUE(z);
-        for (const auto& [name, content] : items) {
-            zip_fileinfo info{};
-            EXPECT_EQ(zipOpenNewFileInZip64(z, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                            Z_DEFAULT_COMPRESSION, 0),
-                      ZIP_OK);
-            EXPECT_EQ(zipWriteInFileInZip(z, content.data(), unsigned(content.size())), ZIP_OK);
-            zipCloseFileInZip(z);
-        }
-        zipClose(z, nullptr);
+        setuptest::makeZip(p, items);
         return readFile(p);
     }
 
