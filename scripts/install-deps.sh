@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libreoffice-writer libreoffice-calc libreoffice-dev fonts-liberation2
   xvfb xauth xdotool x11-utils xdg-utils xdg-user-dirs
+  shared-mime-info desktop-file-utils libglib2.0-bin libfile-mimeinfo-perl
   python3-pyftpdlib
 )
 
