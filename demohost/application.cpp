@@ -71,8 +71,8 @@ std::string today()
     return buf;
 }
 
-OutMessage screenMessage(std::vector<uint8_t> bytes) { return {MSG_SCREEN, std::move(bytes)}; }
-OutMessage unlock() { return {MSG_UNLOCK, std::nullopt}; }
+OutMessage screenMessage(std::vector<uint8_t> bytes) { return {hostlink::kTypeScreen, std::move(bytes)}; }
+OutMessage unlock() { return {hostlink::kTypeUnlock, std::nullopt}; }
 } // namespace
 
 Application::Application(const HostCodec& codec, std::string dbPath, UserFile users, std::string device,
@@ -280,7 +280,7 @@ std::vector<OutMessage> Application::show(Page page, const std::string& note)
         {Page::Popup, "FENETRE"},    {Page::Wide, "COMMANDES"}, {Page::SystemMenu, "SYSREQ"}};
     // Status text: characters 11 to 20 name the screen.
     std::vector<OutMessage> out;
-    out.push_back({MSG_STATUS, codec_.fromUtf8(pad(device_, 10) + pad(kIds.at(page), 10))});
+    out.push_back({hostlink::kTypeHostText, codec_.fromUtf8(pad(device_, 10) + pad(kIds.at(page), 10))});
     out.push_back(screenMessage(screen_.bytes()));
     return out;
 }
@@ -430,7 +430,7 @@ std::vector<OutMessage> Application::signOn(const Inbound& in)
         return error(E_SIGNON);
     user_ = normaliseUser(user);
     auto out = show(Page::Menu, "Bienvenue, " + user_ + ".");
-    out.insert(out.begin(), OutMessage{MSG_WAITING, std::vector<uint8_t>{WAITING_OFF}});
+    out.insert(out.begin(), OutMessage{hostlink::kTypeIndicator, std::vector<uint8_t>{hostlink::kIndicatorOff}});
     return out;
 }
 
@@ -545,7 +545,7 @@ std::vector<OutMessage> Application::form(const Inbound& in)
     if (rc != SQLITE_DONE)
         return error(E_DATABASE);
     auto out = show(Page::Menu, "Client " + num + " créé.");
-    out.insert(out.begin(), OutMessage{MSG_WAITING, std::vector<uint8_t>{WAITING_ON}});
+    out.insert(out.begin(), OutMessage{hostlink::kTypeIndicator, std::vector<uint8_t>{hostlink::kIndicatorOn}});
     return out;
 }
 

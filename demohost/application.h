@@ -7,6 +7,7 @@
 #include "demohost/inbound.h"
 #include "demohost/stream5250.h"
 #include "demohost/users.h"
+#include "hostlink/protocol.h"
 
 #include <optional>
 #include <string>
@@ -14,17 +15,8 @@
 
 namespace demohost {
 
-// Message types of the terminal session.
-constexpr uint8_t MSG_SCREEN = 0x00;
-constexpr uint8_t MSG_KEEPALIVE = 0x02;
-constexpr uint8_t MSG_WAITING = 0x03;
-constexpr uint8_t MSG_STATUS = 0x05;
-constexpr uint8_t MSG_UNLOCK = 0xFF;
-constexpr uint8_t WAITING_ON = 3;
-constexpr uint8_t WAITING_OFF = 5;
-
 struct OutMessage {
-    uint8_t type = MSG_SCREEN;
+    uint8_t type = hostlink::kTypeScreen;
     std::optional<std::vector<uint8_t>> frame; // the frame after the type byte, when the type has one
 };
 

@@ -2,6 +2,8 @@
 
 #include "demohost/users.h"
 
+#include "common/text.h"
+
 #include <filesystem>
 #include <vector>
 
@@ -13,17 +15,9 @@ namespace {
 constexpr const char* kIfsFolder = "ifs";
 constexpr const char* kQsysFolder = "qsys.lib";
 
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
-}
-
 bool endsWith(const std::string& s, const std::string& suffix)
 {
-    return s.size() > suffix.size() && lower(s.substr(s.size() - suffix.size())) == suffix;
+    return s.size() > suffix.size() && zep::lowerAscii(s.substr(s.size() - suffix.size())) == suffix;
 }
 
 // True when p, with its links resolved as far as it exists, stays under root.
@@ -72,7 +66,7 @@ HostPath resolveHostPath(const std::string& dataFolder, const std::string& hostP
 
     fs::path root;
     fs::path local;
-    if (lower(parts[0]) == kQsysFolder) {
+    if (zep::lowerAscii(parts[0]) == kQsysFolder) {
         if (parts.size() != 3 || !endsWith(parts[1], ".lib") || !endsWith(parts[2], ".file"))
             return refuse("un fichier de sauvegarde s'écrit /qsys.lib/BIBLIO.lib/FICHIER.file");
         std::string lib = normaliseUser(parts[1].substr(0, parts[1].size() - 4));

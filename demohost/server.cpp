@@ -11,6 +11,7 @@
 #include "demohost/transfer.h"
 #include "demohost/users.h"
 #include "hostlink/frames.h"
+#include "hostlink/protocol.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -32,11 +33,6 @@ namespace fs = std::filesystem;
 namespace demohost {
 
 namespace {
-// Library operation codes.
-constexpr uint16_t OP_SQL = 10;
-constexpr uint16_t OP_DOWNLOAD = 20;
-constexpr uint16_t OP_TABLE_UPLOAD = 40;
-constexpr uint16_t OP_UPLOAD = 50;
 // Handshake and library operations must progress; a session at its screen may idle.
 constexpr int kLoginTimeout = 120;
 constexpr std::size_t kDeviceWidth = 10;
@@ -262,10 +258,10 @@ void Server::Impl::serveLibrary(Peer& peer)
         return;
     }
     switch (hostlink::getBE16(op.data())) {
-    case OP_SQL: serveExtraction(peer, dbPath, &stopping); break;
-    case OP_DOWNLOAD: serveDownload(peer, opt.dataFolder); break;
-    case OP_TABLE_UPLOAD: serveTableUpload(peer, dbPath); break;
-    case OP_UPLOAD: serveUpload(peer, opt.dataFolder); break;
+    case hostlink::kOpSql: serveExtraction(peer, dbPath, &stopping); break;
+    case hostlink::kOpFileToPc: serveDownload(peer, opt.dataFolder); break;
+    case hostlink::kOpTableUpload: serveTableUpload(peer, dbPath); break;
+    case hostlink::kOpFileToHost: serveUpload(peer, opt.dataFolder); break;
     default:
         peer.fault("code d'opération " + std::to_string(hostlink::getBE16(op.data())) + " inconnu");
         peer.sendText("Opération " + std::to_string(hostlink::getBE16(op.data())) + " inconnue", "message de fin");

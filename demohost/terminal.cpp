@@ -8,7 +8,7 @@ bool sendAll(Peer& peer, const std::vector<OutMessage>& out)
     for (auto& m : out) {
         if (!peer.sendByte(m.type, "type de message"))
             return false;
-        if (m.frame && !peer.send(m.frame->data(), m.frame->size(), m.type == MSG_SCREEN ? "flot 5250" : "message"))
+        if (m.frame && !peer.send(m.frame->data(), m.frame->size(), m.type == hostlink::kTypeScreen ? "flot 5250" : "message"))
             return false;
     }
     return true;
@@ -28,11 +28,11 @@ void runTerminal(Peer& peer, Application& app, const std::function<void(const st
             return;
         }
         uint8_t type = frame[0];
-        if (type == MSG_KEEPALIVE) {
+        if (type == hostlink::kKeepAlive) {
             peer.note("keep-alive");
             continue;
         }
-        if (type != MSG_SCREEN) {
+        if (type != hostlink::kTypeScreen) {
             peer.fault("type de message " + std::to_string(type) + " inconnu, ignoré");
             continue;
         }

@@ -47,8 +47,8 @@ int Session::sendText(int sock, const char* text)
         return EMSGSIZE;
     }
     ++textsSent;
-    if (textsSent == kParamsText && (operation == kOpSql || operation == kOpFileToPc)) {
-        std::size_t at = operation == kOpSql ? kSqlParamsName : kFileParamsName;
+    if (textsSent == kParamsText && (operation == hostlink::kOpSql || operation == hostlink::kOpFileToPc)) {
+        std::size_t at = operation == hostlink::kOpSql ? kSqlParamsName : kFileParamsName;
         hasRequestedName = true;
         requestedName = n > at ? std::string(text + at, n - at) : std::string();
     }

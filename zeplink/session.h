@@ -5,17 +5,12 @@
 #include "workfolder.h"
 
 #include "hostlink/link.h"
+#include "hostlink/protocol.h"
 
 #include <cstdint>
 #include <string>
 
 namespace zeplink {
-
-// Operation codes announced with zquoi.
-constexpr int kOpSql = 10;
-constexpr int kOpFileToPc = 20;
-constexpr int kOpTableUpload = 40;
-constexpr int kOpFileToHost = 50;
 
 // Longest text zenvoi sends (the buffer keeps room for a terminating zero).
 constexpr int kMaxText = hostlink::kMessageCapacity - 1;

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/shell.h"
 #include "common/text.h"
+#include "hostlink/protocol.h"
 
 #include <cstring>
 #include <filesystem>
@@ -107,6 +108,32 @@ private:
     std::pair<dev_t, ino_t> identity_{0, 0};
 };
 
+// Loads the library for one transfer and runs body with it; -1 with the reason in the
+// area when it cannot be loaded.
+template <class Body>
+int withLibrary(const Context& ctx, ResultArea& result, Body body)
+{
+    result.fill(0);
+    ZeplinkLibrary lib(ctx.libraryPath);
+    if (!lib.ok()) {
+        setMessage(result, lib.error());
+        return -1;
+    }
+    return body(lib.api());
+}
+
+// Opens the session, announces the operation, sends what it needs and reads the outcome.
+template <class Send>
+int exchange(const ZeplinkApi& api, const TransferRecord& r, int operation, ResultArea& result, Send send)
+{
+    Session session(api, r, result);
+    if (!session.ok())
+        return -1;
+    api.zquoi(session.sock(), operation);
+    send(session.sock());
+    return session.finish(result);
+}
+
 } // namespace
 
 std::string outcomeText(const ResultArea& result)
@@ -127,119 +154,89 @@ std::string workBase(const std::string& programFolder)
 
 int sqlDownload(const Context& ctx, const TransferRecord& r, ResultArea& result)
 {
-    result.fill(0);
-    ZeplinkLibrary lib(ctx.libraryPath);
-    if (!lib.ok()) {
-        setMessage(result, lib.error());
-        return -1;
-    }
-    const ZeplinkApi& api = lib.api();
-    api.zreptmp(zep::utf8ToCp1252(workBase(ctx.programFolder)).c_str());
-    if (findScript(api, ctx, kScriptToSheet).empty()) {
-        setMessage(result, std::string("Fichier ") + kScriptToSheet + " introuvable");
-        return -1;
-    }
-    std::string params{r.typeLetter, r.firstLetter, r.secondLetter};
-    params += r.pcFile;
-    Session session(api, r, result);
-    if (!session.ok())
-        return -1;
-    api.zquoi(session.sock(), kOpSql);
-    api.zenvoi(session.sock(), r.hostObject.c_str());
-    api.zenvoi(session.sock(), params.c_str());
-    api.zsql(session.sock());
-    return session.finish(result);
+    return withLibrary(ctx, result, [&](const ZeplinkApi& api) {
+        api.zreptmp(zep::utf8ToCp1252(workBase(ctx.programFolder)).c_str());
+        if (findScript(api, ctx, kScriptToSheet).empty()) {
+            setMessage(result, std::string("Fichier ") + kScriptToSheet + " introuvable");
+            return -1;
+        }
+        std::string params{r.typeLetter, r.firstLetter, r.secondLetter};
+        params += r.pcFile;
+        return exchange(api, r, hostlink::kOpSql, result, [&](int sock) {
+            api.zenvoi(sock, r.hostObject.c_str());
+            api.zenvoi(sock, params.c_str());
+            api.zsql(sock);
+        });
+    });
 }
 
 int fileDownload(const Context& ctx, const TransferRecord& r, ResultArea& result)
 {
-    result.fill(0);
-    ZeplinkLibrary lib(ctx.libraryPath);
-    if (!lib.ok()) {
-        setMessage(result, lib.error());
-        return -1;
-    }
-    const ZeplinkApi& api = lib.api();
-    Session session(api, r, result);
-    if (!session.ok())
-        return -1;
-    std::string params{r.firstLetter, r.secondLetter};
-    params += r.pcFile;
-    api.zquoi(session.sock(), kOpDownload);
-    api.zenvoi(session.sock(), r.hostObject.c_str());
-    api.zenvoi(session.sock(), params.c_str());
-    api.zficpc(session.sock());
-    return session.finish(result);
+    return withLibrary(ctx, result, [&](const ZeplinkApi& api) {
+        std::string params{r.firstLetter, r.secondLetter};
+        params += r.pcFile;
+        return exchange(api, r, hostlink::kOpFileToPc, result, [&](int sock) {
+            api.zenvoi(sock, r.hostObject.c_str());
+            api.zenvoi(sock, params.c_str());
+            api.zficpc(sock);
+        });
+    });
 }
 
 int fileUpload(const Context& ctx, const TransferRecord& r, ResultArea& result)
 {
-    result.fill(0);
-    ZeplinkLibrary lib(ctx.libraryPath);
-    if (!lib.ok()) {
-        setMessage(result, lib.error());
-        return -1;
-    }
-    const ZeplinkApi& api = lib.api();
-    Session session(api, r, result);
-    if (!session.ok())
-        return -1;
-    api.zquoi(session.sock(), kOpUpload);
-    api.zenvoi(session.sock(), r.hostObject.c_str());
-    api.zficas(session.sock(), r.pcFile.c_str(), r.secondLetter);
-    return session.finish(result);
+    return withLibrary(ctx, result, [&](const ZeplinkApi& api) {
+        return exchange(api, r, hostlink::kOpFileToHost, result, [&](int sock) {
+            api.zenvoi(sock, r.hostObject.c_str());
+            api.zficas(sock, r.pcFile.c_str(), r.secondLetter);
+        });
+    });
 }
 
 int tableUpload(const Context& ctx, const TransferRecord& r, ResultArea& result)
 {
     namespace fs = std::filesystem;
-    result.fill(0);
-    ZeplinkLibrary lib(ctx.libraryPath);
-    if (!lib.ok()) {
-        setMessage(result, lib.error());
-        return -1;
-    }
-    const ZeplinkApi& api = lib.api();
-    std::string script = findScript(api, ctx, kScriptFromSheet);
-    if (script.empty()) {
-        setMessage(result, std::string("Fichier ") + kScriptFromSheet + " introuvable");
-        return -1;
-    }
-    std::error_code ec;
-    if (r.pcFile.empty() || !fs::is_regular_file(fsPath(r.pcFile), ec)) {
-        setText(result, "Fichier " + r.pcFile + " introuvable");
-        return -1;
-    }
-    std::string pcFile = r.pcFile;
-    // Converted before the session opens, so a failed conversion leaves no session behind.
-    if (isSpreadsheet(pcFile)) {
-        std::vector<char> work(kPathCapacity, 0);
-        std::string base = workBase(ctx.programFolder);
-        int len = api.zreptmp2(work.data(), kPathCapacity, zep::utf8ToCp1252(base).c_str());
-        std::string folder = len > 0 && len < kPathCapacity ? fsPath(std::string_view(work.data(), std::size_t(len)))
-                                                            : std::string();
-        std::string converted = folder + "/" + fs::path(fsPath(pcFile)).filename().string();
-        bool done = false;
-        // Only into a work folder of its own: the base folder itself (the library's fallback)
-        // may hold the user's files, the input among them.
-        if (!folder.empty() && folder != base && fs::is_directory(folder, ec)) {
-            fs::remove(converted, ec);
-            done = zep::runAndWait({script, fsPath(pcFile), converted}) == 0 && fs::is_regular_file(converted, ec);
-        }
-        if (!done) {
-            setText(result, "Conversion impossible du fichier " + r.pcFile);
+    return withLibrary(ctx, result, [&](const ZeplinkApi& api) {
+        std::string script = findScript(api, ctx, kScriptFromSheet);
+        if (script.empty()) {
+            setMessage(result, std::string("Fichier ") + kScriptFromSheet + " introuvable");
             return -1;
         }
-        pcFile = zep::utf8ToCp1252(converted);
-    }
-    Session session(api, r, result);
-    if (!session.ok())
-        return -1;
-    std::string params = r.library + r.saveFile + r.hostObject + r.secondLetter;
-    api.zquoi(session.sock(), kOpTable);
-    api.zenvoi(session.sock(), params.c_str());
-    api.zusql(session.sock(), pcFile.c_str());
-    return session.finish(result);
+        std::error_code ec;
+        if (r.pcFile.empty() || !fs::is_regular_file(fsPath(r.pcFile), ec)) {
+            setText(result, "Fichier " + r.pcFile + " introuvable");
+            return -1;
+        }
+        std::string pcFile = r.pcFile;
+        // Converted before the session opens, so a failed conversion leaves no session behind.
+        if (isSpreadsheet(pcFile)) {
+            std::vector<char> work(kPathCapacity, 0);
+            std::string base = workBase(ctx.programFolder);
+            int len = api.zreptmp2(work.data(), kPathCapacity, zep::utf8ToCp1252(base).c_str());
+            std::string folder = len > 0 && len < kPathCapacity
+                                     ? fsPath(std::string_view(work.data(), std::size_t(len)))
+                                     : std::string();
+            std::string converted = folder + "/" + fs::path(fsPath(pcFile)).filename().string();
+            bool done = false;
+            // Only into a work folder of its own: the base folder itself (the library's fallback)
+            // may hold the user's files, the input among them.
+            if (!folder.empty() && folder != base && fs::is_directory(folder, ec)) {
+                fs::remove(converted, ec);
+                done = zep::runAndWait({script, fsPath(pcFile), converted}) == 0
+                       && fs::is_regular_file(converted, ec);
+            }
+            if (!done) {
+                setText(result, "Conversion impossible du fichier " + r.pcFile);
+                return -1;
+            }
+            pcFile = zep::utf8ToCp1252(converted);
+        }
+        std::string params = r.library + r.saveFile + r.hostObject + r.secondLetter;
+        return exchange(api, r, hostlink::kOpTableUpload, result, [&](int sock) {
+            api.zenvoi(sock, params.c_str());
+            api.zusql(sock, pcFile.c_str());
+        });
+    });
 }
 
 int runTransfer(Kind kind, const Context& ctx, const TransferRecord& r, ResultArea& result)

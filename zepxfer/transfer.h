@@ -34,12 +34,6 @@ struct Context {
     std::string libraryPath;
 };
 
-// Operation codes announced with zquoi.
-inline constexpr int kOpSql = 10;
-inline constexpr int kOpDownload = 20;
-inline constexpr int kOpTable = 40;
-inline constexpr int kOpUpload = 50;
-
 inline constexpr const char* kScriptToSheet = "zexcel1.sh";
 inline constexpr const char* kScriptFromSheet = "zexcel2.sh";
 

@@ -29,7 +29,7 @@ protected:
         Bytes rec{7, 53, AID_ENTER};
         append(rec, field(7, 53, "u", 10));
         append(rec, field(8, 53, "p", 20));
-        ASSERT_EQ(app->onRecord(rec).back().type, MSG_SCREEN);
+        ASSERT_EQ(app->onRecord(rec).back().type, hostlink::kTypeScreen);
         ASSERT_EQ(app->page(), Application::Page::Menu);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -57,7 +57,7 @@ protected:
     static Bytes screen(const std::vector<OutMessage>& out)
     {
         for (auto& m : out)
-            if (m.type == MSG_SCREEN && m.frame)
+            if (m.type == hostlink::kTypeScreen && m.frame)
                 return *m.frame;
         return {};
     }
@@ -74,7 +74,7 @@ protected:
         ASSERT_GE(s.size(), 2u);
         EXPECT_EQ(s[1], 0x21) << "WRITE ERROR CODE";
         EXPECT_TRUE(shows(out, code)) << code;
-        EXPECT_EQ(out.back().type, MSG_UNLOCK);
+        EXPECT_EQ(out.back().type, hostlink::kTypeUnlock);
     }
     Bytes formRecord(const std::string& num, const std::string& balance)
     {
@@ -99,8 +99,8 @@ TEST_F(ApplicationTest, FormCreatesACustomerFromAnInputFieldsRecord)
     expectError(app->onRecord(formRecord("00042", "     12,3,4")), "0003");
     auto out = app->onRecord(formRecord("00042", "     -12,50"));
     ASSERT_EQ(app->page(), Application::Page::Menu) << app->problem();
-    EXPECT_EQ(out.front().type, MSG_WAITING);
-    EXPECT_EQ(*out.front().frame, Bytes{WAITING_ON});
+    EXPECT_EQ(out.front().type, hostlink::kTypeIndicator);
+    EXPECT_EQ(*out.front().frame, Bytes{hostlink::kIndicatorOn});
     EXPECT_TRUE(shows(out, "Client 00042 créé."));
 
     std::string error;
@@ -153,7 +153,7 @@ TEST_F(ApplicationTest, ScreenCopyReadsTheScreenBufferIntoTheIfs)
     auto again = app->onRecord(Bytes(100, 0x40));
     EXPECT_FALSE(app->problem().empty());
     EXPECT_EQ(app->page(), Application::Page::List);
-    EXPECT_EQ(again.back().type, MSG_SCREEN);
+    EXPECT_EQ(again.back().type, hostlink::kTypeScreen);
 }
 
 TEST_F(ApplicationTest, PopupChoiceByTypedCharacterOrCursor)
@@ -195,7 +195,7 @@ TEST_F(ApplicationTest, UnknownOptionAndKeyGiveErrorsAndHelp)
     auto help = app->onRecord({24, 2, AID_HELP_IN_ERROR, 0x00, 0x01});
     EXPECT_TRUE(shows(help, "Tapez le numéro"));
     // Help for a code that is not shown is refused.
-    EXPECT_EQ(app->onRecord({24, 2, AID_HELP_IN_ERROR, 0x00, 0x09}).back().type, MSG_UNLOCK);
+    EXPECT_EQ(app->onRecord({24, 2, AID_HELP_IN_ERROR, 0x00, 0x09}).back().type, hostlink::kTypeUnlock);
     EXPECT_FALSE(app->problem().empty());
     expectError(app->onRecord({20, 15, 0xB5}), "0004"); // F17
 }

@@ -1,0 +1,33 @@
+#pragma once
+// The numbers both ends of a connection agree on, once for the terminal, the
+// library, the transfer tool and the demo host.
+
+#include <cstdint>
+
+namespace hostlink {
+
+// Terminal session: the 1-byte frame that opens every host message.
+constexpr uint8_t kTypeScreen = 0x00;         // one frame: a 5250 data stream or a saved screen
+constexpr uint8_t kTypeObjects = 0x01;        // graphical objects, frames read by their handler
+constexpr uint8_t kTypeScreenPicture = 0x02;  // background picture of the screen
+constexpr uint8_t kTypeIndicator = 0x03;      // one more 1-byte frame: kIndicatorOn or kIndicatorOff
+constexpr uint8_t kTypeSessionPicture = 0x04; // background picture of the session
+constexpr uint8_t kTypeHostText = 0x05;       // one frame: the host's status text
+constexpr uint8_t kTypeUnlock = 0xFF;         // nothing follows: the keyboard is given back
+
+// Values of the frame after kTypeIndicator: the message-waiting light.
+constexpr uint8_t kIndicatorOn = 3;
+constexpr uint8_t kIndicatorOff = 5;
+
+// Terminal session, client to host: the type frame of an inbound record, then the
+// record frame; and the lone keep-alive frame.
+constexpr uint8_t kTypeRecord = 0x00;
+constexpr uint8_t kKeepAlive = 0x02;
+
+// Library session: the operation a program announces (zquoi) before its texts.
+constexpr int kOpSql = 10;
+constexpr int kOpFileToPc = 20;
+constexpr int kOpTableUpload = 40;
+constexpr int kOpFileToHost = 50;
+
+} // namespace hostlink
