@@ -73,6 +73,14 @@ bool equalsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+std::string lowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = asciiLower(c);
+    return out;
+}
+
 std::string upperCp1252(std::string_view s)
 {
     std::string out(s);

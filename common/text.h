@@ -10,6 +10,8 @@ std::string_view trim(std::string_view s);
 std::string_view trimRight(std::string_view s);
 // ASCII case folding only, as the profile calls compare names.
 bool equalsNoCase(std::string_view a, std::string_view b);
+// Lower-cases ASCII letters only (names and keywords of files and documents).
+std::string lowerAscii(std::string_view s);
 // Upper-cases ASCII and the windows-1252 accented letters.
 std::string upperCp1252(std::string_view s);
 

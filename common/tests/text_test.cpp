@@ -19,6 +19,7 @@ TEST(Cp1252, UpperCase)
 {
     EXPECT_EQ(zep::upperCp1252("\xE9" "cran dsp01\xFF"), "\xC9" "CRAN DSP01\x9F");
     EXPECT_EQ(zep::upperCp1252("abc\xE9\xF7"), "ABC\xC9\xF7");
+    EXPECT_EQ(zep::lowerAscii("QSYS.LIB/\xC9T\xC9 Yes"), "qsys.lib/\xC9t\xC9 yes"); // accents stay
 }
 
 TEST(DecimalSeparator, FollowsEnvironmentLocale)

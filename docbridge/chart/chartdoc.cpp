@@ -10,22 +10,13 @@ namespace zep {
 
 namespace {
 
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
 ChartStyle chartStyleFromText(std::string_view text)
 {
-    std::string t = lower(text);
+    std::string t = lowerAscii(text);
     if (t == "pie")
         return ChartStyle::Pie;
     if (t == "bar")
@@ -141,7 +132,7 @@ std::optional<double> parseLocaleNumber(std::string_view text, char decimalSepar
 
 std::optional<int> placementFor(std::string_view setting, bool vertical, int screenSize, int windowSize)
 {
-    std::string s = lower(trim(setting));
+    std::string s = lowerAscii(trim(setting));
     if (s == (vertical ? "screen.top" : "screen.left"))
         return 0;
     if (s == (vertical ? "screen.bottom" : "screen.right"))
@@ -180,21 +171,21 @@ std::vector<ChartPoint>* ChartSettings::currentSeries()
 
 void applyChartElement(ChartSettings& s, std::string_view name, std::string_view text, char decimalSeparator)
 {
-    std::string n = lower(name);
+    std::string n = lowerAscii(name);
     if (n == "style") {
         s.style = chartStyleFromText(text);
     } else if (n == "title") {
         s.title = std::string(text);
     } else if (n == "marksstyle") {
-        s.marksName = lower(text);
+        s.marksName = lowerAscii(text);
     } else if (n == "axisvisible") {
-        s.axisVisible = lower(text) == "yes";
+        s.axisVisible = lowerAscii(text) == "yes";
     } else if (n == "leftaxistitle") {
         s.leftAxisTitle = std::string(text);
     } else if (n == "bottomaxistitle") {
         s.bottomAxisTitle = std::string(text);
     } else if (n == "borderstyle") {
-        s.border = lower(text);
+        s.border = lowerAscii(text);
     } else if (n == "top") {
         s.top = std::string(text);
     } else if (n == "left") {

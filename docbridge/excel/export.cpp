@@ -5,35 +5,11 @@
 #include "docbridge/excel/excelform.h"
 #include "docbridge/office/office.h"
 
-#include <cstdio>
-#include <cstring>
-#include <exception>
-
-namespace {
-
-int execute(const char* xml)
-{
-    try {
-        if (!xml)
-            return -1;
-        zep::excel::TForm1 form([] { return zep::office::connectSpreadsheet(zep::office::settingsFromEnvironment()); },
-                                zep::userDecimalSeparator());
-        form.execute(std::string_view(xml, std::strlen(xml)));
-        return 0;
-    } catch (const std::exception& e) {
-        // The caller only sees -1; say why for whoever reads the program's errors.
-        std::fprintf(stderr, "lib_VantaExcel : %s\n", e.what());
-        return -1;
-    } catch (...) {
-        return -1;
-    }
-}
-
-} // namespace
-
 ZEP_DOC_EXPORT int ExecuteXMLDocument(const char* xml)
 {
-    int result = execute(xml);
-    zep::office::disconnectAll();
-    return result;
+    return zep::office::executeDocument("lib_VantaExcel", xml, [](std::string_view text) {
+        zep::excel::TForm1 form([] { return zep::office::connectSpreadsheet(zep::office::settingsFromEnvironment()); },
+                                zep::userDecimalSeparator());
+        form.execute(text);
+    });
 }

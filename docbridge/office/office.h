@@ -5,6 +5,7 @@
 
 #include "docbridge/office/settings.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -85,5 +86,10 @@ std::unique_ptr<Spreadsheet> connectSpreadsheet(const Settings& settings);
 // on), so that no bridge thread outlives the call; never throws. The libraries call
 // it at the end of every document.
 void disconnectAll() noexcept;
+
+// The body of a document library's export: runs fill on the zero-terminated xml,
+// says on standard error why it failed (the caller only sees -1), then lets go of
+// the office connections. Returns 0 or -1; never throws.
+int executeDocument(const char* library, const char* xml, const std::function<void(std::string_view)>& fill) noexcept;
 
 } // namespace zep::office

@@ -4,38 +4,25 @@
 
 namespace zep::word {
 
-namespace {
-
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-} // namespace
-
 NodeSettings readNodeSettings(const TCOMXMLNode& node)
 {
     NodeSettings s;
     for (int i = 0; i < node.AttributeCount(); ++i) {
         const TCOMXMLNode& a = node.Attribute(i);
-        std::string name = lower(a.Name());
+        std::string name = lowerAscii(a.Name());
         const std::string& value = a.Value();
         if (name == "visible")
-            s.visible = lower(value) != "false";
+            s.visible = lowerAscii(value) != "false";
         else if (name == "template")
             s.templatePath = value;
         else if (name == "newtemplate")
-            s.newTemplate = lower(value) == "true";
+            s.newTemplate = lowerAscii(value) == "true";
         else if (name == "name")
             s.name = value;
         else if (name == "readonly")
-            s.readOnly = lower(value) == "true";
+            s.readOnly = lowerAscii(value) == "true";
         else if (name == "savechanges") {
-            std::string v = lower(value);
+            std::string v = lowerAscii(value);
             if (v == "no")
                 s.saveChanges = office::SaveOption::DoNotSave;
             else if (v == "prompt")
