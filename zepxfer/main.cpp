@@ -54,7 +54,8 @@ int main(int argc, char** argv)
         box.exec();
         return 0;
     }
-    zepxfer::appState().programFolder = folder;
-    zepxfer::appState().libraryPath = library;
-    return zepxfer::runInteractive(cl);
+    zepxfer::AppState state;
+    state.programFolder = folder;
+    state.libraryPath = library;
+    return zepxfer::runInteractive(cl, state);
 }

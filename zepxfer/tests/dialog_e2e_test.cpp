@@ -23,8 +23,8 @@ TEST_F(XferDialogs, RunsAgainstTheDemoHostAndShowsTheServersOutcome)
     ASSERT_TRUE(server.start());
     for (const char* f : {"zexcel1.sh", "zexcel2.sh"})
         fs::copy_file(fs::path(ZEP_BIN_DIR) / f, dir_ / f);
-    appState().libraryPath = (fs::path(ZEP_BIN_DIR) / "libzeplink.so").string();
-    uiHooks().run = runTransfer;
+    state.libraryPath = (fs::path(ZEP_BIN_DIR) / "libzeplink.so").string();
+    state.hooks.run = runTransfer;
 
     auto connect = [&](TransferForm& f, const char* password) {
         f.ehote->setText("127.0.0.1");
@@ -32,7 +32,7 @@ TEST_F(XferDialogs, RunsAgainstTheDemoHostAndShowsTheServersOutcome)
         f.euser->setText("DEMO");
         f.emop->setText(password);
     };
-    Tfdbd f;
+    Tfdbd f(state);
     connect(f, "s3cret");
     f.reqsql->setPlainText("SELECT ID FROM customers WHERE ID = 7");
     f.csv->setChecked(true);
@@ -51,7 +51,7 @@ TEST_F(XferDialogs, RunsAgainstTheDemoHostAndShowsTheServersOutcome)
     EXPECT_FALSE(m.text.startsWith(QStringLiteral("Extraction")));
 
     // The table upload tells a missing input file itself.
-    Tfubd u;
+    Tfubd u(state);
     connect(u, "s3cret");
     u.ficout->setText(QString::fromStdString(path("absent.txt")));
     u.tabh->setChecked(true);

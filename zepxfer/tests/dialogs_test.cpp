@@ -64,7 +64,7 @@ TEST_F(XferDialogs, DatabaseDownloadChecksInOrderWithFocus)
          [](Tfdbd& f) { return f.ficout; }},
     };
     for (const Case& c : cases) {
-        Tfdbd f;
+        Tfdbd f(state);
         showActive(&f);
         fillConnection(f);
         validDbd(f);
@@ -85,7 +85,7 @@ TEST_F(XferDialogs, DatabaseDownloadChecksInOrderWithFocus)
 
 TEST_F(XferDialogs, DatabaseDownloadRunsWithTrimmedFieldsAndShowsTheOutcome)
 {
-    Tfdbd f;
+    Tfdbd f(state);
     showActive(&f);
     EXPECT_EQ(f.reqsql->toPlainText(), "select * from ") << "the default on activation";
     fillConnection(f);
@@ -113,7 +113,7 @@ TEST_F(XferDialogs, DatabaseDownloadRunsWithTrimmedFieldsAndShowsTheOutcome)
 
 TEST_F(XferDialogs, PortTakesDigitsOnlyAndEnterRuns)
 {
-    Tfdbd f;
+    Tfdbd f(state);
     showActive(&f);
     f.eport->clear();
     QTest::keyClicks(f.eport, "80a8-9");
@@ -129,14 +129,14 @@ TEST_F(XferDialogs, PortTakesDigitsOnlyAndEnterRuns)
 
 TEST_F(XferDialogs, TheWindowShowsARunningTransfer)
 {
-    Tfdbd f;
+    Tfdbd f(state);
     showActive(&f);
     fillConnection(f);
     validDbd(f);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     bool busyShown = false, buttonsOff = false, minimised = false;
-    uiHooks().run = [&](Kind, const Context&, const TransferRecord&, ResultArea& result) {
+    state.hooks.run = [&](Kind, const Context&, const TransferRecord&, ResultArea& result) {
         released.wait();
         result[0] = 'K';
         return 0;
@@ -170,7 +170,7 @@ TEST_F(XferDialogs, SaveWritesTheKindsExtensionAndKeepsOtherKeys)
         {QString::fromStdString(path("up.ulc")), path("up.dlc")},
     };
     for (const Case& c : cases) {
-        Tfdbd f;
+        Tfdbd f(state);
         fillConnection(f);
         validDbd(f);
         f.reqsql->setPlainText("select \"A\" from t");
@@ -178,7 +178,7 @@ TEST_F(XferDialogs, SaveWritesTheKindsExtensionAndKeepsOtherKeys)
         f.benreg->click();
         EXPECT_TRUE(messages.empty()) << (messages.empty() ? QString() : messages[0].text).toStdString();
         EXPECT_EQ(filters.back(), "Fichiers configuration ZEPXFER (*.dlc)|*.DLC");
-        EXPECT_EQ(appState().currentConfig, c.file);
+        EXPECT_EQ(state.currentConfig, c.file);
         ASSERT_TRUE(fs::exists(c.file)) << c.file;
         zep::IniDocument doc(read(c.file));
         EXPECT_EQ(doc.value("transfert", "quoi"), "10");
@@ -192,7 +192,7 @@ TEST_F(XferDialogs, SaveWritesTheKindsExtensionAndKeepsOtherKeys)
     EXPECT_EQ(kept.value("transfert", "bib"), "QGPL");
     EXPECT_EQ(kept.value("transfert", "savf"), "S1");
     // The next save proposes the current configuration.
-    Tfdbd f;
+    Tfdbd f(state);
     fillConnection(f);
     validDbd(f);
     f.benreg->click();
@@ -201,7 +201,7 @@ TEST_F(XferDialogs, SaveWritesTheKindsExtensionAndKeepsOtherKeys)
 
 TEST_F(XferDialogs, ADialogPasswordIsReadBackByTheBatchMode)
 {
-    Tfuifs f;
+    Tfuifs f(state);
     fillConnection(f);
     f.emop->setText("p\"w é ");
     f.ficout->setText(QString::fromStdString(write("in.txt", "x")));
@@ -233,7 +233,7 @@ TEST_F(XferDialogs, LoadRefusesOtherKindsAndFillsAllButThePassword)
                                                   + "\r\nne peut être traité par cette application.")},
         {path("nan.dlc"), QStringLiteral("'dix' n'est pas une valeur entière correcte")},
     };
-    Tfdbd f;
+    Tfdbd f(state);
     f.emop->setText("typed");
     for (const Case& c : cases) {
         choices.push_back(QString::fromStdString(c.file));
@@ -255,12 +255,12 @@ TEST_F(XferDialogs, LoadRefusesOtherKindsAndFillsAllButThePassword)
     EXPECT_EQ(f.ficout->text(), "/tmp/a b.txt");
     EXPECT_TRUE(f.zipper->isChecked());
     EXPECT_TRUE(f.entete->isChecked());
-    EXPECT_EQ(appState().currentConfig, path("db.dlc"));
+    EXPECT_EQ(state.currentConfig, path("db.dlc"));
 }
 
 TEST_F(XferDialogs, IfsSlashIsAddedOnDownloadRunAndUploadSaveOnly)
 {
-    Tfdifs d;
+    Tfdifs d(state);
     fillConnection(d);
     d.ficifs->setText(" home/a.txt ");
     d.ficout->setText("/tmp/a.txt");
@@ -281,7 +281,7 @@ TEST_F(XferDialogs, IfsSlashIsAddedOnDownloadRunAndUploadSaveOnly)
     QTest::keyClicks(d.ficifs, "a\\b");
     EXPECT_EQ(d.ficifs->text(), "ab");
 
-    Tfuifs u;
+    Tfuifs u(state);
     fillConnection(u);
     u.ficout->setText(QString::fromStdString(write("in.txt", "data")));
     u.ficifs->setText("home/b.txt");
@@ -299,7 +299,7 @@ TEST_F(XferDialogs, IfsSlashIsAddedOnDownloadRunAndUploadSaveOnly)
 
 TEST_F(XferDialogs, SaveFileDialogsBuildTheHostPath)
 {
-    Tfdsavf d;
+    Tfdsavf d(state);
     fillConnection(d);
     d.bib->setText(" QGPL ");
     d.savf->setText(" SAV1");
@@ -309,7 +309,7 @@ TEST_F(XferDialogs, SaveFileDialogsBuildTheHostPath)
     EXPECT_EQ(runs[0].record.hostObject, "/qsys.lib/QGPL.lib/SAV1.file");
     EXPECT_EQ(runs[0].record.secondLetter, 'N');
 
-    Tfusavf u;
+    Tfusavf u(state);
     fillConnection(u);
     u.bib->setText("L");
     u.savf->setText("S");
@@ -332,7 +332,7 @@ TEST_F(XferDialogs, SaveFileDialogsBuildTheHostPath)
 
 TEST_F(XferDialogs, TableUploadDefaultsChecksAndPadding)
 {
-    Tfubd f;
+    Tfubd f(state);
     showActive(&f);
     EXPECT_EQ(f.mbr->text(), "*FIRST");
     EXPECT_FALSE(f.ajouter->isChecked() || f.remplacer->isChecked());
@@ -400,12 +400,12 @@ TEST_F(XferDialogs, ChoiceDialogs)
 TEST_F(XferDialogs, CommandLineConfigurationOpensItsDialog)
 {
     write("job.ulc", "[hote]\nadresse=h\n[transfert]\nquoi=30\nbib=\"B\"\nsavf=\"S\"\nnficout=\"/tmp/x\"\n");
-    auto form = openConfiguration(" job.ulc ");
+    auto form = openConfiguration(" job.ulc ", state);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->kind(), Kind::SavfUpload);
     EXPECT_EQ(form->windowTitle(), "UpLoad SAVF");
     EXPECT_EQ(form->ehote->text(), "h");
-    EXPECT_EQ(appState().currentConfig, path("job.ulc"));
+    EXPECT_EQ(state.currentConfig, path("job.ulc"));
 
     write("a.txt", "[transfert]\nquoi=10\n");
     write("odd.dlc", "[transfert]\nquoi=40\n");
@@ -417,7 +417,7 @@ TEST_F(XferDialogs, CommandLineConfigurationOpensItsDialog)
         {"odd.dlc", QString()},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(openConfiguration(c.arg)) << c.arg;
+        EXPECT_FALSE(openConfiguration(c.arg, state)) << c.arg;
         Message m = last();
         EXPECT_EQ(m.text, c.text) << c.arg;
     }
@@ -449,7 +449,7 @@ TEST_F(XferDialogs, ChoicesLeadToTheKindsDialog)
             }
         });
         driver.start(10);
-        EXPECT_EQ(runInteractive(CommandLine{Mode::Choice, ""}), 0);
+        EXPECT_EQ(runInteractive(CommandLine{Mode::Choice, ""}, state), 0);
         EXPECT_EQ(kindTitle, c.title);
         EXPECT_EQ(opened, c.expected);
     }
@@ -457,7 +457,7 @@ TEST_F(XferDialogs, ChoicesLeadToTheKindsDialog)
 
 TEST_F(XferDialogs, AFailedSaveIsTold)
 {
-    Tfdbd f;
+    Tfdbd f(state);
     fillConnection(f);
     validDbd(f);
     struct Case { QString chosen; std::string sql; QString starts; };
@@ -479,7 +479,7 @@ TEST_F(XferDialogs, AFailedSaveIsTold)
 
 TEST_F(XferDialogs, FileFieldsOpenTheFileDialog)
 {
-    Tfdbd d;
+    Tfdbd d(state);
     showActive(&d);
     d.ficout->setText("  /tmp/propose.csv ");
     choices.push_back("/tmp/choisi.csv");
@@ -490,7 +490,7 @@ TEST_F(XferDialogs, FileFieldsOpenTheFileDialog)
     QTest::mouseDClick(d.ficout, Qt::LeftButton);   // cancelled: the field stays
     EXPECT_EQ(d.ficout->text(), "/tmp/choisi.csv");
 
-    Tfuifs u;
+    Tfuifs u(state);
     showActive(&u);
     choices.push_back("/tmp/entree.txt");
     QTest::mouseClick(u.ficout, Qt::LeftButton);   // a single click here

@@ -39,8 +39,9 @@ protected:
     {
         XferScratch::SetUp();
         app();
-        zepxfer::appState() = zepxfer::AppState{dir_.string(), path("libzeplink.so"), ""};
-        auto& h = zepxfer::uiHooks();
+        state.programFolder = dir_.string();
+        state.libraryPath = path("libzeplink.so");
+        auto& h = state.hooks;
         h.message = [this](QWidget*, const QString& caption, const QString& text) {
             messages.push_back({caption, text});
         };
@@ -62,11 +63,7 @@ protected:
             return 0;
         };
     }
-    void TearDown() override
-    {
-        zepxfer::resetUiHooks();
-        XferScratch::TearDown();
-    }
+    void TearDown() override { XferScratch::TearDown(); }
 
     // Shows the form and makes it the active window, so focus can be checked.
     static void showActive(QWidget* w)
@@ -97,6 +94,7 @@ protected:
         zepxfer::Kind kind;
         zepxfer::TransferRecord record;
     };
+    zepxfer::AppState state;
     std::vector<Message> messages;
     std::deque<QString> choices;
     std::vector<QString> proposals, filters;

@@ -65,29 +65,13 @@ QString defaultChooseFile(QWidget* parent, UiHooks::FileMode mode, const QString
 
 } // namespace
 
-AppState& appState()
+UiHooks defaultUiHooks()
 {
-    static AppState state;
-    return state;
-}
-
-UiHooks& uiHooks()
-{
-    static UiHooks hooks = [] {
-        UiHooks h;
-        h.message = defaultMessage;
-        h.chooseFile = defaultChooseFile;
-        h.run = runTransfer;
-        return h;
-    }();
-    return hooks;
-}
-
-void resetUiHooks()
-{
-    uiHooks().message = defaultMessage;
-    uiHooks().chooseFile = defaultChooseFile;
-    uiHooks().run = runTransfer;
+    UiHooks h;
+    h.message = defaultMessage;
+    h.chooseFile = defaultChooseFile;
+    h.run = runTransfer;
+    return h;
 }
 
 std::string toPc(const QString& text) { return zep::utf8ToCp1252(text.toStdString()); }
@@ -111,8 +95,8 @@ void restoreApplication(QWidget* active)
     }
 }
 
-TransferForm::TransferForm(Kind kind, const QString& caption, QWidget* parent)
-    : QDialog(parent), kind_(kind), caption_(caption)
+TransferForm::TransferForm(Kind kind, const QString& caption, AppState& state, QWidget* parent)
+    : QDialog(parent), state_(state), kind_(kind), caption_(caption)
 {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -229,7 +213,7 @@ void TransferForm::chooseInto(QLineEdit* edit, UiHooks::FileMode mode)
 {
     QString proposed = edit->text().trimmed();
     edit->setText(proposed);
-    QString chosen = uiHooks().chooseFile(this, mode, proposed, QString());
+    QString chosen = state_.hooks.chooseFile(this, mode, proposed, QString());
     if (!chosen.isEmpty())
         edit->setText(chosen);
 }
@@ -245,7 +229,7 @@ void TransferForm::clearGroup(const std::vector<QRadioButton*>& buttons)
 
 bool TransferForm::fail(const QString& text, QWidget* focus)
 {
-    uiHooks().message(this, kCaptionCheck, text);
+    state_.hooks.message(this, kCaptionCheck, text);
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);
     return false;
@@ -305,10 +289,10 @@ void TransferForm::setBusy(bool on)
 
 void TransferForm::runRecord(const TransferRecord& r)
 {
-    Context ctx{appState().programFolder, appState().libraryPath};
+    Context ctx{state_.programFolder, state_.libraryPath};
     ResultArea result;
     result.fill(0);
-    auto run = uiHooks().run;
+    auto run = state_.hooks.run;
     minimiseApplication();
     setBusy(true);
     // The transfer blocks on the network: it runs on a worker while the window keeps
@@ -322,7 +306,7 @@ void TransferForm::runRecord(const TransferRecord& r)
     worker.join();
     setBusy(false);
     restoreApplication(this);
-    uiHooks().message(this, kCaptionRun, fromPc(outcomeText(result)));
+    state_.hooks.message(this, kCaptionRun, fromPc(outcomeText(result)));
 }
 
 void TransferForm::benregClick()
@@ -331,19 +315,18 @@ void TransferForm::benregClick()
         return;
     Direction dir = directionOf(kind_);
     const char* ext = dir == Direction::Download ? kDownloadExt : kUploadExt;
-    QString proposed = appState().currentConfig.empty()
-                           ? QString::fromStdString(appState().programFolder + "/")
-                           : QString::fromStdString(appState().currentConfig);
-    QString chosen = uiHooks().chooseFile(this, UiHooks::FileMode::Save, proposed, saveFilter());
+    QString proposed = state_.currentConfig.empty() ? QString::fromStdString(state_.programFolder + "/")
+                                                    : QString::fromStdString(state_.currentConfig);
+    QString chosen = state_.hooks.chooseFile(this, UiHooks::FileMode::Save, proposed, saveFilter());
     if (chosen.isEmpty())
         return;
     std::string path = withExtension(chosen.toStdString(), ext);
-    appState().currentConfig = path;
+    state_.currentConfig = path;
 
     std::vector<ConfigEntry> entries;
     std::string mop = protectPassword(toPc(emop->text()));
     if (mop.empty()) {
-        uiHooks().message(this, kCaptionError,
+        state_.hooks.message(this, kCaptionError,
                           QStringLiteral("Impossible de protéger le mot de passe (clé ")
                               + QString::fromStdString(zep::secretKeyPath()) + QStringLiteral(")"));
         return;
@@ -362,12 +345,12 @@ void TransferForm::benregClick()
     case SaveResult::Ok:
         break;
     case SaveResult::TooLong:
-        uiHooks().message(this, kCaptionError,
+        state_.hooks.message(this, kCaptionError,
                           QStringLiteral("Valeur trop longue pour être enregistrée (") + QString::fromStdString(tooLong)
                               + QStringLiteral(", 1023 caractères au plus)"));
         break;
     case SaveResult::Failed:
-        uiHooks().message(this, kCaptionError,
+        state_.hooks.message(this, kCaptionError,
                           QStringLiteral("Impossible d'enregistrer la configuration\r\n") + QString::fromStdString(path));
         break;
     }
@@ -391,29 +374,29 @@ void TransferForm::bchargeClick()
 {
     if (running_)
         return;
-    QString proposed = appState().currentConfig.empty() ? QString::fromStdString(appState().programFolder + "/")
-                                                        : QString::fromStdString(appState().currentConfig);
-    QString chosen = uiHooks().chooseFile(this, UiHooks::FileMode::Open, proposed, openFilter());
+    QString proposed = state_.currentConfig.empty() ? QString::fromStdString(state_.programFolder + "/")
+                                                    : QString::fromStdString(state_.currentConfig);
+    QString chosen = state_.hooks.chooseFile(this, UiHooks::FileMode::Open, proposed, openFilter());
     if (chosen.isEmpty())
         return;
     std::string path = chosen.toStdString();
-    appState().currentConfig = path;
+    state_.currentConfig = path;
     zep::IniDocument doc = zep::IniFile(path).load();
     Quoi quoi = readQuoi(doc);
     if (quoi.state == QuoiState::Missing) {
-        uiHooks().message(this, kCaptionError,
+        state_.hooks.message(this, kCaptionError,
                           QStringLiteral("Le fichier\r\n") + chosen
                               + QStringLiteral("\r\nne peut être traité par cette application."));
         return;
     }
     if (quoi.state == QuoiState::NotNumber) {
-        uiHooks().message(this, kCaptionError, QString::fromStdString(notANumberText(quoi.text)));
+        state_.hooks.message(this, kCaptionError, QString::fromStdString(notANumberText(quoi.text)));
         return;
     }
     // The extension tells the direction: an upload file is not a download configuration.
     std::optional<Direction> dir = directionOfPath(path);
     if (quoi.value != quoiOf(kind_) || dir != directionOf(kind_)) {
-        uiHooks().message(this, kCaptionError, wrongKindText(chosen));
+        state_.hooks.message(this, kCaptionError, wrongKindText(chosen));
         return;
     }
     loadFrom(path);

@@ -27,14 +27,6 @@ inline const QString kCaptionCheck = QStringLiteral(" Oh Oh Oh");
 inline const QString kCaptionError = QStringLiteral(" Erreur");
 inline const QString kCaptionRun = QStringLiteral(" Exécution");
 
-// State kept for the whole run of the program.
-struct AppState {
-    std::string programFolder;
-    std::string libraryPath;
-    std::string currentConfig;   // file-system path, shared by every dialog
-};
-AppState& appState();
-
 // The points where a dialog meets the user or the library. Tests replace them.
 struct UiHooks {
     // A message box with an OK button.
@@ -45,8 +37,16 @@ struct UiHooks {
     // The transfer routine; called on a worker thread.
     std::function<int(Kind kind, const Context& ctx, const TransferRecord& r, ResultArea& result)> run;
 };
-UiHooks& uiHooks();
-void resetUiHooks();
+// Message boxes, Qt's file dialogs and the real transfer routine.
+UiHooks defaultUiHooks();
+
+// What the dialogs of one run of the program share: made by main, handed to each dialog.
+struct AppState {
+    std::string programFolder;
+    std::string libraryPath;
+    std::string currentConfig;   // file-system path, shared by every dialog
+    UiHooks hooks = defaultUiHooks();
+};
 
 // windows-1252 bytes <-> Qt text.
 std::string toPc(const QString& text);
@@ -55,7 +55,7 @@ QString fromPc(const std::string& bytes);
 class TransferForm : public QDialog {
     Q_OBJECT
 public:
-    TransferForm(Kind kind, const QString& caption, QWidget* parent = nullptr);
+    TransferForm(Kind kind, const QString& caption, AppState& state, QWidget* parent = nullptr);
 
     Kind kind() const { return kind_; }
     bool running() const { return running_; }
@@ -121,6 +121,7 @@ private:
     void setBusy(bool on);
     QString wrongKindText(const QString& path) const;
 
+    AppState& state_;
     Kind kind_;
     QFormLayout* fields_ = nullptr;
     QVBoxLayout* main_ = nullptr;

@@ -15,7 +15,8 @@ namespace {
 const QString kSqlDefault = QStringLiteral("select * from ");
 }
 
-Tfdbd::Tfdbd(QWidget* parent) : TransferForm(Kind::SqlDownload, QStringLiteral(" DownLoad Base de Données"), parent)
+Tfdbd::Tfdbd(AppState& state, QWidget* parent)
+    : TransferForm(Kind::SqlDownload, QStringLiteral(" DownLoad Base de Données"), state, parent)
 {
     setObjectName(QStringLiteral("fdbd"));
     reqsql = new QPlainTextEdit(this);

@@ -12,7 +12,7 @@ namespace zepxfer {
 class Tfdbd : public TransferForm {
     Q_OBJECT
 public:
-    explicit Tfdbd(QWidget* parent = nullptr);
+    explicit Tfdbd(AppState& state, QWidget* parent = nullptr);
 
     QPlainTextEdit* reqsql = nullptr;
     QLineEdit* ficout = nullptr;

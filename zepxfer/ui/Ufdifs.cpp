@@ -6,7 +6,8 @@
 
 namespace zepxfer {
 
-Tfdifs::Tfdifs(QWidget* parent) : TransferForm(Kind::IfsDownload, QStringLiteral(" DownLoad Fichier IFS"), parent)
+Tfdifs::Tfdifs(AppState& state, QWidget* parent)
+    : TransferForm(Kind::IfsDownload, QStringLiteral(" DownLoad Fichier IFS"), state, parent)
 {
     setObjectName(QStringLiteral("fdifs"));
     ficifs = new QLineEdit(this);

@@ -8,7 +8,7 @@ namespace zepxfer {
 class Tfdifs : public TransferForm {
     Q_OBJECT
 public:
-    explicit Tfdifs(QWidget* parent = nullptr);
+    explicit Tfdifs(AppState& state, QWidget* parent = nullptr);
 
     QLineEdit* ficifs = nullptr;
     QLineEdit* ficout = nullptr;

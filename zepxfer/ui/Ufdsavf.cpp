@@ -5,7 +5,8 @@
 
 namespace zepxfer {
 
-Tfdsavf::Tfdsavf(QWidget* parent) : TransferForm(Kind::SavfDownload, QStringLiteral("DownLoad SAVF"), parent)
+Tfdsavf::Tfdsavf(AppState& state, QWidget* parent)
+    : TransferForm(Kind::SavfDownload, QStringLiteral("DownLoad SAVF"), state, parent)
 {
     setObjectName(QStringLiteral("fdsavf"));
     bib = new QLineEdit(this);

@@ -8,7 +8,7 @@ namespace zepxfer {
 class Tfdsavf : public TransferForm {
     Q_OBJECT
 public:
-    explicit Tfdsavf(QWidget* parent = nullptr);
+    explicit Tfdsavf(AppState& state, QWidget* parent = nullptr);
 
     QLineEdit* bib = nullptr;
     QLineEdit* savf = nullptr;

@@ -13,7 +13,8 @@ namespace {
 constexpr std::size_t kNameWidth = 10;
 }
 
-Tfubd::Tfubd(QWidget* parent) : TransferForm(Kind::TableUpload, QStringLiteral(" UpLoad Base de Données"), parent)
+Tfubd::Tfubd(AppState& state, QWidget* parent)
+    : TransferForm(Kind::TableUpload, QStringLiteral(" UpLoad Base de Données"), state, parent)
 {
     setObjectName(QStringLiteral("fubd"));
     ficout = new QLineEdit(this);

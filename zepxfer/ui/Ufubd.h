@@ -8,7 +8,7 @@ namespace zepxfer {
 class Tfubd : public TransferForm {
     Q_OBJECT
 public:
-    explicit Tfubd(QWidget* parent = nullptr);
+    explicit Tfubd(AppState& state, QWidget* parent = nullptr);
 
     QLineEdit* ficout = nullptr;
     QGroupBox* typout = nullptr;

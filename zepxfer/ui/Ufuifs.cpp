@@ -5,7 +5,8 @@
 
 namespace zepxfer {
 
-Tfuifs::Tfuifs(QWidget* parent) : TransferForm(Kind::IfsUpload, QStringLiteral("UpLoad IFS"), parent)
+Tfuifs::Tfuifs(AppState& state, QWidget* parent)
+    : TransferForm(Kind::IfsUpload, QStringLiteral("UpLoad IFS"), state, parent)
 {
     setObjectName(QStringLiteral("fuifs"));
     ficout = new QLineEdit(this);

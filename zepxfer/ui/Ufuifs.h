@@ -8,7 +8,7 @@ namespace zepxfer {
 class Tfuifs : public TransferForm {
     Q_OBJECT
 public:
-    explicit Tfuifs(QWidget* parent = nullptr);
+    explicit Tfuifs(AppState& state, QWidget* parent = nullptr);
 
     QLineEdit* ficout = nullptr;
     QLineEdit* ficifs = nullptr;

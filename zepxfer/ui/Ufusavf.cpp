@@ -4,7 +4,8 @@
 
 namespace zepxfer {
 
-Tfusavf::Tfusavf(QWidget* parent) : TransferForm(Kind::SavfUpload, QStringLiteral("UpLoad SAVF"), parent)
+Tfusavf::Tfusavf(AppState& state, QWidget* parent)
+    : TransferForm(Kind::SavfUpload, QStringLiteral("UpLoad SAVF"), state, parent)
 {
     setObjectName(QStringLiteral("fusavf"));
     ficout = new QLineEdit(this);

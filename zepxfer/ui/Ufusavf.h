@@ -8,7 +8,7 @@ namespace zepxfer {
 class Tfusavf : public TransferForm {
     Q_OBJECT
 public:
-    explicit Tfusavf(QWidget* parent = nullptr);
+    explicit Tfusavf(AppState& state, QWidget* parent = nullptr);
 
     QLineEdit* ficout = nullptr;
     QLineEdit* bib = nullptr;

@@ -14,32 +14,32 @@
 
 namespace zepxfer {
 
-std::unique_ptr<TransferForm> createForm(Kind kind, QWidget* parent)
+std::unique_ptr<TransferForm> createForm(Kind kind, AppState& state, QWidget* parent)
 {
     switch (kind) {
     case Kind::SqlDownload:
-        return std::make_unique<Tfdbd>(parent);
+        return std::make_unique<Tfdbd>(state, parent);
     case Kind::IfsDownload:
-        return std::make_unique<Tfdifs>(parent);
+        return std::make_unique<Tfdifs>(state, parent);
     case Kind::SavfDownload:
-        return std::make_unique<Tfdsavf>(parent);
+        return std::make_unique<Tfdsavf>(state, parent);
     case Kind::TableUpload:
-        return std::make_unique<Tfubd>(parent);
+        return std::make_unique<Tfubd>(state, parent);
     case Kind::IfsUpload:
-        return std::make_unique<Tfuifs>(parent);
+        return std::make_unique<Tfuifs>(state, parent);
     case Kind::SavfUpload:
-        return std::make_unique<Tfusavf>(parent);
+        return std::make_unique<Tfusavf>(state, parent);
     }
     return nullptr;
 }
 
-std::unique_ptr<TransferForm> openConfiguration(const std::string& argument)
+std::unique_ptr<TransferForm> openConfiguration(const std::string& argument, AppState& state)
 {
-    std::string path = resolveConfigArgument(argument, appState().programFolder);
+    std::string path = resolveConfigArgument(argument, state.programFolder);
     QString shown = QString::fromStdString(path);
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-        uiHooks().message(nullptr, kCaptionError,
+        state.hooks.message(nullptr, kCaptionError,
                           QStringLiteral("Fichier\r\n") + shown + QStringLiteral("\r\nintrouvable"));
         return nullptr;
     }
@@ -47,32 +47,32 @@ std::unique_ptr<TransferForm> openConfiguration(const std::string& argument)
         QStringLiteral("Le fichier\r\n") + shown + QStringLiteral("\r\nne peut être traité par cette application.");
     std::optional<Direction> dir = directionOfPath(path);
     if (!dir) {
-        uiHooks().message(nullptr, kCaptionError, refused);
+        state.hooks.message(nullptr, kCaptionError, refused);
         return nullptr;
     }
     Quoi quoi = readQuoi(zep::IniFile(path).load());
     if (quoi.state == QuoiState::Missing) {
-        uiHooks().message(nullptr, kCaptionError, refused);
+        state.hooks.message(nullptr, kCaptionError, refused);
         return nullptr;
     }
     if (quoi.state == QuoiState::NotNumber) {
-        uiHooks().message(nullptr, kCaptionError, QString::fromStdString(notANumberText(quoi.text)));
+        state.hooks.message(nullptr, kCaptionError, QString::fromStdString(notANumberText(quoi.text)));
         return nullptr;
     }
     std::optional<Kind> kind = kindOf(*dir, quoi.value);
     if (!kind)
         return nullptr;
-    auto form = createForm(*kind);
+    auto form = createForm(*kind, state);
     form->loadFrom(path);
-    appState().currentConfig = path;
+    state.currentConfig = path;
     return form;
 }
 
-int runInteractive(const CommandLine& cl)
+int runInteractive(const CommandLine& cl, AppState& state)
 {
     std::unique_ptr<TransferForm> form;
     if (cl.mode == Mode::OpenConfig) {
-        form = openConfiguration(cl.config);
+        form = openConfiguration(cl.config, state);
     } else {
         Tfchoix1 direction;
         int way = direction.exec();
@@ -86,7 +86,7 @@ int runInteractive(const CommandLine& cl)
             kindOf(way == kChoiceDownload ? Direction::Download : Direction::Upload, what);
         if (!kind)
             return 0;
-        form = createForm(*kind);
+        form = createForm(*kind, state);
     }
     if (form)
         form->exec();
