@@ -56,6 +56,7 @@ void Terminal::endOfMessage(uint8_t secondByte)
 {
     if (!session.readPending && session.messageLinePainted) {
         session.messageLinePainted = false;
+        layoutFields();
         return;
     }
     uint8_t cc2 = session.readCC2;
@@ -68,6 +69,7 @@ void Terminal::endOfMessage(uint8_t secondByte)
 
     sortFields();
     rebuildDisplay();
+    layoutFields();
     if (!session.firstScreenSeen) {
         session.firstScreenSeen = true;
         view_.firstScreen();
@@ -76,14 +78,12 @@ void Terminal::endOfMessage(uint8_t secondByte)
 
     if (session.readPending) {
         session.redrawBackground = false;
-        session.insertMode = false;
-        layoutFields();
+        setInsertMode(false);
         view_.redrawAll(false);
         unlockKeyboard();
         view_.focusWindow();
         caretMoved();
     } else if (session.deferredWrite != DeferredWrite::None) {
-        layoutFields();
         view_.redrawAll(session.deferredWrite == DeferredWrite::FitAndRender);
         caretMoved();
     }
@@ -92,7 +92,7 @@ void Terminal::endOfMessage(uint8_t secondByte)
 void Terminal::restoreImage(std::span<const uint8_t> image, bool fromMessage)
 {
     if (fromMessage && session.log)
-        view_.trace("Serveur=>Client " + traceTime() + " Restore Screen NB octets : " +
+        transport_.trace("Serveur=>Client " + traceTime() + " Restore Screen NB octets : " +
                     std::to_string(image.size()) + "\r\n");
     readSavedImage(screen, image);
 }

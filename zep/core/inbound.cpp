@@ -44,13 +44,13 @@ uint8_t aidForButton(int button)
     }
 }
 
-void Terminal::send(std::span<const uint8_t> record) { view_.sendRecord(record); }
+void Terminal::send(std::span<const uint8_t> record) { transport_.sendRecord(record); }
 
 void Terminal::traceRecord(std::span<const uint8_t> record)
 {
     if (!session.log)
         return;
-    view_.trace("\r\nClient=>Serveur " + traceTime() + " 00 " + std::to_string(record.size()) + "\r\n" +
+    transport_.trace("\r\nClient=>Serveur " + traceTime() + " 00 " + std::to_string(record.size()) + "\r\n" +
                 traceDump(record, tabhote));
 }
 
@@ -148,7 +148,7 @@ void Terminal::sendSavedImage(bool partial)
     std::size_t n = writeSavedImage(screen, image);
     image.resize(n);
     if (session.log)
-        view_.trace("\r\nClient=>Serveur " + traceTime() +
+        transport_.trace("\r\nClient=>Serveur " + traceTime() +
                     (partial ? " Save Partial Screen NB octets : " : " Save Screen NB octets : ") +
                     std::to_string(n) + "\r\n");
     send(image);

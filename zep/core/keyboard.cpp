@@ -136,7 +136,7 @@ void Terminal::keyInsert()
 {
     if (!session.keyboardUnlocked)
         return;
-    session.insertMode = !session.insertMode;
+    setInsertMode(!session.insertMode);
     view_.statusText(StatusPanel::InsertMode, session.insertMode ? "Insertion" : "Recouvrement");
     caretMoved();
 }

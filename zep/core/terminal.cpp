@@ -15,7 +15,8 @@ std::string_view readModeText(ReadMode m)
     }
 }
 
-Terminal::Terminal(TerminalView& view) : view_(view)
+Terminal::Terminal(TerminalDisplay& display, TerminalTransport& transport)
+    : view_(display), transport_(transport)
 {
     // Identity tables until the login's table arrives.
     for (int k = 0; k < 256; ++k)
@@ -37,7 +38,7 @@ void Terminal::lockKeyboard()
 void Terminal::unlockKeyboard()
 {
     session.keyboardUnlocked = true;
-    session.insertMode = false;
+    setInsertMode(false);
     view_.keyboardLocked(false);
     view_.statusText(StatusPanel::Busy, "");
     view_.statusText(StatusPanel::InsertMode, "Recouvrement");
@@ -65,8 +66,33 @@ void Terminal::setCursor(Cell c)
 
 void Terminal::caretMoved()
 {
+    updateCaretSize();
     view_.placeCaret(screen.state.cursorRow, screen.state.cursorCol);
     view_.statusText(StatusPanel::Position, positionText());
+}
+
+void Terminal::setCellSize(int width, int height)
+{
+    cellWidth_ = width;
+    cellHeight_ = height;
+    updateCaretSize();
+}
+
+void Terminal::setInsertMode(bool on)
+{
+    session.insertMode = on;
+    updateCaretSize();
+}
+
+void Terminal::updateCaretSize()
+{
+    if (cellWidth_ <= 0)
+        return;
+    ScreenState& st = screen.state;
+    st.cellWidth = cellWidth_;
+    st.cellHeight = cellHeight_;
+    st.caretWidth = uint16_t(cellWidth_);
+    st.caretHeight = uint16_t(session.insertMode ? cellHeight_ / 2 : cellHeight_);
 }
 
 std::string Terminal::positionText() const

@@ -11,7 +11,8 @@
 
 #include "zep/core/screen.h"
 #include "zep/core/session.h"
-#include "zep/core/view.h"
+#include "zep/core/display.h"
+#include "zep/core/transport.h"
 
 namespace zep::core {
 
@@ -42,7 +43,7 @@ struct CellRect {
 
 class Terminal {
 public:
-    explicit Terminal(TerminalView& view);
+    Terminal(TerminalDisplay& display, TerminalTransport& transport);
 
     Screen screen;
     SessionState session;
@@ -89,13 +90,15 @@ public:
     void rebuildDisplay();
     // Cursor from IC/MC, else the first non-bypass field, else (1, 1).
     void placeCursor();
-    // What a full render does to the model before drawing: window frame cell,
-    // nulls of visible fields to blanks, index, endRow/endCol of visible fields.
-    // Run by the core before it asks for a redraw; the window's full render may
-    // run it again (it is idempotent).
+    // What a full render needs of the model: window frame cell, nulls of visible
+    // fields to blanks, index, endRow/endCol of visible fields. Run at the end of
+    // every screen message, so a view only reads; idempotent.
     void layoutFields();
     // PC character shown in a cell: blank for attributes, nulls and hidden text.
     uint8_t shownChar(int row, int col) const;
+    // The pixel size of a cell on the display; the model keeps it and the caret's
+    // size (half a cell high in insert mode) for the saved-screen image.
+    void setCellSize(int width, int height);
 
     // ---- Inbound records ----
 
@@ -147,8 +150,11 @@ public:
 private:
     friend class Orders;
 
-    TerminalView& view_;
-    uint8_t paintAttr_ = 0; // attribute selected for painting by findFieldAtCursor
+    TerminalDisplay& view_;        // what is shown
+    TerminalTransport& transport_; // where records go
+    uint8_t paintAttr_ = 0;        // attribute selected for painting by findFieldAtCursor
+    int cellWidth_ = 0;            // 0 until a display gives its cell size
+    int cellHeight_ = 0;
 
     void endOfMessage(uint8_t secondByte);
     void restoreImage(std::span<const uint8_t> image, bool fromMessage);
@@ -184,6 +190,8 @@ private:
     void repaint(Cell c);
     void repaintField(const FieldRecord& f);
     void caretMoved();
+    void setInsertMode(bool on);
+    void updateCaretSize();
     void pressEnterFromField();
     void moveToField(int position);
     const FieldRecord* firstNonBypass() const;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <ctime>
 
+#include "hostlink/protocol.h"
+
 namespace zep::core {
 namespace {
 constexpr int kBytesPerLine = 16;
@@ -19,6 +21,8 @@ int hexValue(char c)
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
+
+std::string hexByte(uint8_t b) { return {kHex[b >> 4], kHex[b & 0x0F]}; }
 
 std::vector<std::string_view> words(std::string_view line)
 {
@@ -73,17 +77,48 @@ std::string traceDump(std::span<const uint8_t> bytes, std::span<const uint8_t, 2
     return out;
 }
 
-std::string traceFromHost(uint8_t type, std::span<const uint8_t> body, std::span<const uint8_t, 256> tabhote)
+std::string traceFromHost(uint8_t type, std::span<const uint8_t> body, std::span<const uint8_t, 256> tabhote,
+                          const std::string& time)
 {
     std::string out = "\r\n";
     out += kFromHost;
-    out += traceTime();
+    out += time;
     out += ' ';
-    out += kHex[type >> 4];
-    out += kHex[type & 0x0F];
-    if (type != 0)
+    out += hexByte(type);
+    if (type != hostlink::kTypeScreen)
         return out + "\r\n";
     return out + " " + std::to_string(body.size()) + "\r\n" + traceDump(body, tabhote);
+}
+
+std::string traceKeepAlive(const std::string& time)
+{
+    return "\r\nKeep Alive Client=>Serveur " + time + " " + hexByte(hostlink::kKeepAlive) + "\r\n";
+}
+
+std::string traceFileName(const std::string& host, const std::string& port, const std::string& device)
+{
+    std::string name = host + "_" + port + "_" + device + ".txt";
+    for (char& c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    return name;
+}
+
+bool TraceFile::open(const std::string& path)
+{
+    std::remove(path.c_str());
+    file_.reset(std::fopen(path.c_str(), "w+b"));
+    return file_ != nullptr;
+}
+
+void TraceFile::close() { file_.reset(); }
+
+void TraceFile::append(std::string_view text)
+{
+    if (!file_)
+        return;
+    std::fwrite(text.data(), 1, text.size(), file_.get());
+    std::fflush(file_.get());
 }
 
 std::vector<std::vector<uint8_t>> hostMessagesFromTrace(std::string_view text)

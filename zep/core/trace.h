@@ -2,6 +2,8 @@
 // Session trace file: the hexadecimal dumps of the messages in both directions.
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,10 +21,33 @@ std::string traceDump(std::span<const uint8_t> bytes, std::span<const uint8_t, 2
 
 // What the receive loop appends for a host message: "\r\nServeur=>Client <time> TT",
 // then for type 0 " <length>\r\n" and the dump of the body, else "\r\n".
-std::string traceFromHost(uint8_t type, std::span<const uint8_t> body, std::span<const uint8_t, 256> tabhote);
+std::string traceFromHost(uint8_t type, std::span<const uint8_t> body, std::span<const uint8_t, 256> tabhote,
+                          const std::string& time = traceTime());
+// What a keep-alive appends: "\r\nKeep Alive Client=>Serveur <time> 02\r\n".
+std::string traceKeepAlive(const std::string& time = traceTime());
 
 // The type-0 messages received from the host, in order, read back from a trace
 // file's text ("Serveur=>Client <time> 00 <length>" and its dump lines).
 std::vector<std::vector<uint8_t>> hostMessagesFromTrace(std::string_view text);
+
+// host_port_device.txt; a separator or control character in a part (the device
+// name comes from the host) becomes '_', so the file stays in its folder.
+std::string traceFileName(const std::string& host, const std::string& port, const std::string& device);
+
+// The trace file of a session: every append reaches the disk at once.
+class TraceFile {
+public:
+    // Deletes an existing file and creates a new one. False (no trace) on failure.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return file_ != nullptr; }
+    void append(std::string_view text);
+
+private:
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file_;
+};
 
 } // namespace zep::core

@@ -1,19 +1,11 @@
 #include "Uform.h"
 
-#include "Usysreq.h"
 #include "Utouches.h"
-#include "Uzep1.h"
-#include "appstate.h"
 #include "messages.h"
 #include "screenview.h"
+#include "sessionhost.h"
 
-#include "common/paths.h"
 #include "common/text.h"
-#include "hostlink/codepage.h"
-#include "hostlink/folders.h"
-#include "hostlink/socket.h"
-#include "zep/core/linksend.h"
-#include "zep/core/trace.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,106 +18,37 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QThread>
 #include <QUrl>
-
-#include <cstring>
-#include <filesystem>
-#include <sys/socket.h>
 
 namespace zep::ui {
 
 namespace {
 constexpr int kPanelWidths[6] = {20, 200, 150, 150, 150, 50};
-constexpr int kMsPerMinute = 60000;
 constexpr const char* kVendorSite = "https://www.qornet.fr";
 } // namespace
 
-// Blocks on the session socket and hands every message to the window thread,
-// waiting until it has been handled.
-class ReceiveThread : public QThread {
-public:
-    explicit ReceiveThread(Tzform* form) : form_(form) {}
-
-protected:
-    void run() override
-    {
-        msleep(100);
-        form_->receiveRunning_ = true;
-        const hostlink::LinkState& link = form_->session_.link;
-        while (!form_->closing_) {
-            uint8_t type = 0;
-            if (link.receive(&type, 1) <= 0)
-                break;
-            if (type == kTypeUnlock) {
-                onWindow([this] { form_->hostUnlock(); });
-                continue;
-            }
-            onWindow([this, type] { form_->traceType(type); });
-            if (type == kTypeScreen) {
-                form_->buffer_.fill(0);
-                int n = link.receive(form_->buffer_.data(), hostlink::kMessageCapacity);
-                if (n <= 0)
-                    break;
-                form_->bufferLength_ = n;
-                onWindow([this] { form_->screenMessage(); });
-            } else if (type == kTypeObjects || type == kTypeScreenPicture || type == kTypeSessionPicture) {
-                onWindow([this, type] { form_->guiMessage(type); });
-            } else if (type == kTypeHostText) {
-                form_->buffer_.fill(0);
-                int n = link.receive(form_->buffer_.data(), hostlink::kMessageCapacity);
-                if (n <= 0)
-                    break;
-                onWindow([this, n] { form_->hostText(n); });
-            } else if (type == kTypeIndicator) {
-                uint8_t value = 0;
-                if (link.receive(&value, 1) <= 0)
-                    break;
-                onWindow([this, value] { form_->indicator(value); });
-            }
-        }
-        form_->receiveRunning_ = false;
-        QMetaObject::invokeMethod(form_, [f = form_] { f->connectionLost(); }, Qt::QueuedConnection);
-    }
-
-private:
-    // Runs fn on the window thread and waits; nothing once the window is closing.
-    template <class F>
-    void onWindow(F fn)
-    {
-        if (form_->closing_)
-            return;
-        Tzform* form = form_;
-        QMetaObject::invokeMethod(
-            form_,
-            [form, fn] {
-                if (!form->cleanedUp_)
-                    fn();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    Tzform* form_;
-};
-
-Tzform::Tzform(const hostlink::TerminalSession& session) : term_(*this), session_(session)
+Tzform::Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession& login) : app_(app), host_(host)
 {
     setObjectName("zform");
     setAttribute(Qt::WA_DeleteOnClose);
-    app().window = this;
-    term_.setHostTable(session_.link.tabhote);
-    term_.session.debug = app().profile.debug;
-    term_.session.log = app().profile.log;
-    term_.session.deferredWrite = core::DeferredWrite(app().profile.dfrwrt);
-    term_.session.keyDataIncluded.fill(1);
-    term_.session.keyboardUnlocked = false;
+    session::SessionOptions options;
+    options.programFolder = app_.programFolder;
+    options.keepAliveMinutes = app_.keepAlive ? app_.keepAliveMinutes : 0;
+    options.log = app_.profile.log;
+    session_ = std::make_unique<session::Session>(login, options, *this, *this, handover_);
+    core::Terminal& term = session_->terminal();
+    term.session.debug = app_.profile.debug;
+    term.session.deferredWrite = core::DeferredWrite(app_.profile.dfrwrt);
 
-    view_ = new ScreenView(term_, this);
+    view_ = new ScreenView(term, app_.attributes, this);
+    view_->cellSize = [t = &term](int width, int height) { t->setCellSize(width, height); };
+    term.setCellSize(view_->cellWidth(), view_->cellHeight());
     setCentralWidget(view_);
     view_->status = [this](int p, const QString& t) {
         if (p >= 0 && p < 6)
             panels_[p]->setText(t);
     };
-    const Profile& prof = app().profile;
+    const Profile& prof = app_.profile;
     view_->cadre = prof.cadre;
     view_->regle = prof.regle;
     view_->rulerColour = fromBgr(uint32_t(prof.couleurRegle));
@@ -137,7 +60,7 @@ Tzform::Tzform(const hostlink::TerminalSession& session) : term_(*this), session
         f.setStrikeOut(prof.fontstyle & kStyleStrike);
         view_->setBaseFont(f);
     }
-    std::string picture = picturePath(prof, app().programFolder);
+    std::string picture = picturePath(prof, app_.programFolder);
     if (!picture.empty() && view_->loadPicture(QString::fromStdString(picture)))
         view_->pictureOn = true;
 
@@ -155,29 +78,15 @@ Tzform::Tzform(const hostlink::TerminalSession& session) : term_(*this), session
     }
     panels_[2]->setText(QStringLiteral("Recouvrement"));
     setMinimumSize(kMinWidth, kMinHeight);
-
-    keepa_.setObjectName("keepa");
-    keepa_.setInterval(180000);
-    connect(&keepa_, &QTimer::timeout, this, &Tzform::keepaTimer);
     buildMenu();
 }
 
 Tzform::~Tzform()
 {
-    // Destroyed without a close (program end): stop the receive thread first.
-    if (receiver_) {
-        closing_ = true;
-        if (session_.link.sock >= 0)
-            ::shutdown(session_.link.sock, SHUT_RDWR);
-        while (!receiver_->wait(QDeadlineTimer(20)))
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        delete receiver_;
-        hostlink::closeSocket(session_.link.sock);
-    }
+    // Destroyed without a close (program end): the session's threads end first.
+    session_->close();
     if (filterInstalled_)
         qApp->removeEventFilter(this);
-    if (app().window == this)
-        app().window = nullptr;
 }
 
 QAction* Tzform::action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
@@ -251,7 +160,7 @@ void Tzform::buildMenu()
         QKeySequence(QStringLiteral("Ctrl+Alt+R")), nullptr, false);
     add(popmen1_, "qor", QStringLiteral(" Q.O.R."), QKeySequence(Ctrl + "W"), &Tzform::qorClick);
 
-    const Profile& p = app().profile;
+    const Profile& p = app_.profile;
     action("Cadre1")->setChecked(p.cadre);
     action("regle")->setChecked(p.regle);
     action("Touches2")->setChecked(p.touches);
@@ -267,21 +176,14 @@ void Tzform::buildMenu()
 
 void Tzform::FormCreate()
 {
-    const Profile& p = app().profile;
+    const Profile& p = app_.profile;
     applyMaximumHeight();
     move(p.left, p.top);
     resize(p.width, p.height);
     if (p.winmax)
         setWindowState(Qt::WindowMaximized);
-    tempFolder_ = app().programFolder + "/zeptemp/"
-                  + std::to_string(reinterpret_cast<quintptr>(QThread::currentThreadId()));
 
-    receiver_ = new ReceiveThread(this);
-    receiver_->start();
-    if (app().keepAlive)
-        keepa_.setInterval(app().keepAliveMinutes * kMsPerMinute);
-
-    const auto& s = session_;
+    const auto& s = session_->login();
     auto pc = [](const std::string& t) { return QString::fromStdString(cp1252ToUtf8(t)); };
     QString title = pc(s.titleLabel) + QStringLiteral(" Connecté à ") + pc(s.hostText) + " (" + pc(s.dotted)
                     + ") port " + pc(s.portText);
@@ -293,74 +195,7 @@ void Tzform::FormCreate()
     setWindowTitle(title);
     QApplication::setApplicationName(QStringLiteral("ZEP ") + title);
 
-    if (p.log) {
-        std::string path = app().programFolder + "/" + traceFileName(s.hostText, s.portText, s.deviceName);
-        trace_.open(path);
-    }
-}
-
-// ---- Messages from the receive thread ----
-
-void Tzform::traceType(uint8_t type)
-{
-    if (trace_.isOpen())
-        trace_.serverType(type, core::traceTime());
-}
-
-void Tzform::screenMessage()
-{
-    if (trace_.isOpen())
-        trace_.frameDump(std::span<const uint8_t>(buffer_.data(), std::size_t(bufferLength_)), term_.tabhote);
-    keepa_.stop();
-    term_.processScreenMessage(std::span<const uint8_t>(buffer_.data(), std::size_t(bufferLength_)));
-    if (app().keepAlive && term_.session.readPending)
-        startKeepAlive();
-}
-
-void Tzform::guiMessage(uint8_t type)
-{
-    // Graphical objects and pictures come with a later part of the client: the
-    // keyboard is locked and released around the message as for any other.
-    keepa_.stop();
-    term_.lockKeyboard();
-    panels_[0]->setText(QStringLiteral("X"));
-    (void)type;
-    panels_[0]->clear();
-    term_.unlockKeyboard();
-    if (app().keepAlive)
-        startKeepAlive();
-}
-
-void Tzform::hostUnlock()
-{
-    if (term_.session.keyboardUnlocked)
-        return;
-    panels_[0]->clear();
-    // A 0xFF answering Attn or System Request would put back an empty saved read
-    // and leave Enter unable to send: a read still pending is kept.
-    core::ReadMode pending = term_.session.readMode;
-    term_.hostUnlock();
-    if (term_.session.readMode == core::ReadMode::None)
-        term_.session.readMode = pending;
-}
-
-void Tzform::hostText(int length)
-{
-    int n = std::min(length, hostlink::kMessageCapacity);
-    hostlink::traduit(unsigned(n), buffer_.data(), term_.tabhote.data());
-    std::string text(reinterpret_cast<const char*>(buffer_.data()), std::size_t(n));
-    panels_[5]->setText(QString::fromStdString(cp1252ToUtf8(text)));
-    idecran_ = text.size() > 10 ? text.substr(10, 10) : std::string();
-}
-
-void Tzform::indicator(uint8_t value)
-{
-    if (value == kIndicatorOn) {
-        panels_[3]->setText(QStringLiteral("MW"));
-        QApplication::beep();
-    } else if (value == kIndicatorOff) {
-        panels_[3]->clear();
-    }
+    session_->start();
 }
 
 void Tzform::connectionLost()
@@ -369,24 +204,7 @@ void Tzform::connectionLost()
         close();
 }
 
-// ---- Keep-alive ----
-
-void Tzform::startKeepAlive()
-{
-    keepa_.start();
-}
-
-void Tzform::keepaTimer()
-{
-    std::string now = core::traceTime();
-    if (trace_.isOpen())
-        trace_.keepAlive(now);
-    uint8_t byte = kKeepAlive;
-    session_.link.send(&byte, 1);
-    panels_[4]->setText(QStringLiteral("Dernier Keep Alive à ") + QString::fromStdString(now));
-}
-
-// ---- TerminalView ----
+// ---- TerminalDisplay ----
 
 void Tzform::repaintCell(int row, int col, uint8_t attribute) { view_->repaintCell(row, col, attribute); }
 
@@ -399,7 +217,15 @@ void Tzform::redrawAll(bool fitFont)
 
 void Tzform::placeCaret(int, int) { view_->drawCaret(); }
 
-void Tzform::showMessageWaiting(bool on) { indicator(on ? kIndicatorOn : kIndicatorOff); }
+void Tzform::showMessageWaiting(bool on)
+{
+    if (on) {
+        panels_[int(core::StatusPanel::MessageWaiting)]->setText(QStringLiteral("MW"));
+        QApplication::beep();
+    } else {
+        panels_[int(core::StatusPanel::MessageWaiting)]->clear();
+    }
+}
 
 void Tzform::statusText(core::StatusPanel panel, std::string_view text)
 {
@@ -413,14 +239,9 @@ void Tzform::debugText(std::string_view text)
     inform(this, QStringLiteral(" Debug"), QString::fromStdString(cp1252ToUtf8(text)));
 }
 
-void Tzform::trace(std::string_view text) { trace_.append(text); }
-
-void Tzform::sendRecord(std::span<const uint8_t> record) { core::sendInboundRecord(session_.link, record); }
-
 void Tzform::keyboardLocked(bool locked)
 {
     if (locked) {
-        keepa_.stop();
         panels_[0]->setText(QStringLiteral("X"));
         view_->setCursor(Qt::WaitCursor);
     } else {
@@ -437,15 +258,12 @@ void Tzform::firstScreen()
         qApp->installEventFilter(this);
         filterInstalled_ = true;
     }
-    if (app().dialog) {
-        app().dialog->setEnabled(false);
-        app().dialog->hide();
-    }
+    host_.sessionShown();
     show();
     if (!touches_) {
-        touches_ = new Tftouches(this, app().profile.flatButtons);
+        touches_ = new Tftouches(this, app_.profile.flatButtons);
         placeTouches();
-        if (app().profile.touches)
+        if (app_.profile.touches)
             touches_->show();
     }
     activateWindow();
@@ -473,7 +291,7 @@ void Tzform::keepProfileGeometry()
 {
     if (isMinimized() || isMaximized())
         return;
-    Profile& p = app().profile;
+    Profile& p = app_.profile;
     p.top = geometry().top();
     p.left = geometry().left();
     p.width = width();
@@ -498,7 +316,7 @@ void Tzform::applyMaximumHeight()
 {
     // With the key panel kept in place the maximised window leaves it 12% of the height.
     QScreen* sc = screen();
-    if (app().profile.conservTouches && sc) {
+    if (app_.profile.conservTouches && sc) {
         double h = sc->availableGeometry().height();
         setMaximumHeight(int(std::lround(h - 0.12 * h + statusBar()->height())));
     } else {
@@ -523,14 +341,11 @@ void Tzform::changeEvent(QEvent* e)
 
 bool Tzform::FormCloseQuery()
 {
-    if (!receiveRunning_)
+    if (!session_->running())
         return true;
     if (!ask(this, QStringLiteral(" Oh Oh Oh Fermeture"), QStringLiteral("Fermer la connexion ?"), true))
         return false;
-    if (session_.link.sock >= 0)
-        ::shutdown(session_.link.sock, SHUT_RDWR);
-    if (!session_.idsession.empty() && session_.commandSock >= 0)
-        ::shutdown(session_.commandSock, SHUT_RDWR);
+    session_->shutdown();
     return true;
 }
 
@@ -553,31 +368,16 @@ void Tzform::FormClose()
     if (cleanedUp_)
         return;
     cleanedUp_ = true;
-    closing_ = true;
-    trace_.close();
-    keepa_.stop();
     if (touches_) {
         delete touches_;
         touches_ = nullptr;
     }
-    // The receive thread is blocked in a receive on the socket shut down here,
-    // or waits for this thread: keep serving it until it ends.
-    if (session_.link.sock >= 0)
-        ::shutdown(session_.link.sock, SHUT_RDWR);
-    if (receiver_) {
-        while (!receiver_->wait(QDeadlineTimer(20)))
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        delete receiver_;
-        receiver_ = nullptr;
-    }
-    hostlink::closeSocket(session_.link.sock);
-    if (session_.commandSock >= 0)
-        hostlink::closeSocket(session_.commandSock);
+    session_->close();
     if (filterInstalled_) {
         qApp->removeEventFilter(this);
         filterInstalled_ = false;
     }
-    Profile& p = app().profile;
+    Profile& p = app_.profile;
     if (isMaximized()) {
         p.winmax = true;
     } else {
@@ -587,13 +387,8 @@ void Tzform::FormClose()
     p.cadre = view_->cadre;
     p.regle = view_->regle;
     p.couleurRegle = int(toBgr(view_->rulerColour));
-    hostlink::suprep(tempFolder_);
-    app().displayDirty = true;
-    if (Tfzep1* d = app().dialog) {
-        d->setEnabled(true);
-        d->bcon->setEnabled(true);
-        QMetaObject::invokeMethod(d, &Tfzep1::sessionEnded, Qt::QueuedConnection);
-    }
+    app_.displayDirty = true;
+    host_.sessionClosed();
 }
 
 // ---- Menu commands ----
@@ -604,8 +399,8 @@ void Tzform::qorClick() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kVe
 
 void Tzform::dfrwrtClick(int mode)
 {
-    term_.session.deferredWrite = core::DeferredWrite(mode);
-    app().profile.dfrwrt = mode;
+    terminal().session.deferredWrite = core::DeferredWrite(mode);
+    app_.profile.dfrwrt = mode;
     const char* names[3] = {"dfrwrt0", "dfrwrt1", "dfrwrt2"};
     action(names[mode])->setChecked(true);
 }
@@ -626,7 +421,7 @@ void Tzform::regleClick()
 
 void Tzform::Touches2Click()
 {
-    Profile& p = app().profile;
+    Profile& p = app_.profile;
     p.touches = !p.touches;
     action("Touches2")->setChecked(p.touches);
     if (!touches_)
@@ -642,7 +437,7 @@ void Tzform::Touches2Click()
 
 void Tzform::Conserver1Click()
 {
-    Profile& p = app().profile;
+    Profile& p = app_.profile;
     p.conservTouches = !p.conservTouches;
     action("Conserver1")->setChecked(p.conservTouches);
     applyMaximumHeight();

@@ -1,82 +1,65 @@
 #pragma once
-// The session window: screen, status bar, pop-up menu, receive thread,
-// keep-alive and trace of one terminal session.
+// The session window: screen, status bar and pop-up menu of one terminal session.
+// The session itself (receive thread, dispatch, keep-alive, trace) runs in
+// zep/session; the window shows what it reports, on the window thread.
 
-#include "trace.h"
+#include "appstate.h"
+#include "windowhandover.h"
 
-#include "hostlink/frames.h"
 #include "hostlink/login.h"
-#include "zep/core/terminal.h"
+#include "zep/session/session.h"
 
 #include <QMainWindow>
-#include <QTimer>
 
-#include <atomic>
 #include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
-class QThread;
 
 namespace zep::ui {
 
 class ScreenView;
+class SessionHost;
 class Tftouches;
 
-// Window messages of the session, kept as names for their handlers.
-enum : int {
-    kMsgSessionEnded = 4443,
-    kMsgScreen = 4445,
-    kMsgObjects = 4446,
-    kMsgScreenPicture = 4447,
-    kMsgSessionPicture = 4448,
-};
-
-constexpr uint8_t kTypeScreen = 0;
-constexpr uint8_t kTypeObjects = 1;
-constexpr uint8_t kTypeScreenPicture = 2;
-constexpr uint8_t kTypeIndicator = 3;
-constexpr uint8_t kTypeSessionPicture = 4;
-constexpr uint8_t kTypeHostText = 5;
-constexpr uint8_t kTypeUnlock = 0xFF;
-constexpr uint8_t kIndicatorOn = 3;
-constexpr uint8_t kIndicatorOff = 5;
-constexpr uint8_t kKeepAlive = 2;
 constexpr int kMinWidth = 417;
 constexpr int kMinHeight = 368;
 
-class Tzform : public QMainWindow, public core::TerminalView {
+class Tzform : public QMainWindow, public core::TerminalDisplay, public session::SessionEvents {
     Q_OBJECT
 public:
-    explicit Tzform(const hostlink::TerminalSession& session);
+    // app: shared with the dialog; host: the dialog that opened the session; login:
+    // the link after the login, whose sockets the session now owns.
+    Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession& login);
     ~Tzform() override;
 
-    core::Terminal& terminal() { return term_; }
+    session::Session& session() { return *session_; }
+    core::Terminal& terminal() { return session_->terminal(); }
     ScreenView* view() const { return view_; }
     QLabel* panel(int i) const { return panels_[i]; }
-    QTimer& keepa() { return keepa_; }
     QMenu* popmen1() const { return popmen1_; }
     QAction* action(const char* name) const;
     Tftouches* touches() const { return touches_; }
-    bool receiveRunning() const { return receiveRunning_; }
-    const std::string& idecran() const { return idecran_; }
-    const std::string& tempFolder() const { return tempFolder_; }
+    bool receiveRunning() const { return session_->running(); }
+    const std::string& idecran() const { return session_->idecran(); }
+    const std::string& tempFolder() const { return session_->tempFolder(); }
 
     void FormCreate();
 
-    // TerminalView
+    // TerminalDisplay
     void repaintCell(int row, int col, uint8_t attribute) override;
     void redrawAll(bool fitFont) override;
     void placeCaret(int row, int col) override;
     void showMessageWaiting(bool on) override;
     void statusText(core::StatusPanel panel, std::string_view text) override;
     void debugText(std::string_view text) override;
-    void trace(std::string_view text) override;
-    void sendRecord(std::span<const uint8_t> record) override;
     void keyboardLocked(bool locked) override;
     void firstScreen() override;
     void focusWindow() override;
+
+    // SessionEvents
+    void connectionLost() override;
 
     // Keyboard and mouse (Uformkeys.cpp).
     bool eventFilter(QObject* obj, QEvent* e) override;
@@ -84,7 +67,6 @@ public:
     void popmen1Popup();
 
 public slots:
-    void keepaTimer();
     void printClick();
     void printWindows1Click();
     void qorClick();
@@ -110,49 +92,32 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    friend class ReceiveThread;
-    // Handlers run on the window thread for the receive thread.
-    void screenMessage();
-    void guiMessage(uint8_t type);
-    void hostUnlock();
-    void hostText(int length);
-    void indicator(uint8_t value);
-    void traceType(uint8_t type);
-    void connectionLost();
-
     bool FormCloseQuery();
     void FormClose();
     void buildMenu();
     void placeTouches();
     void applyMaximumHeight();
     void keepProfileGeometry();
-    void startKeepAlive();
 
     bool keyPress(QKeyEvent* e);
     bool keyRelease(QKeyEvent* e);
+    bool menuShortcut(int key, Qt::KeyboardModifiers mods);
     void typeText(const QString& text);
     bool mouseEvent(QObject* obj, QEvent* e);
 
-    core::Terminal term_;
-    hostlink::TerminalSession session_;
-    hostlink::MessageBuffer buffer_{};
-    int bufferLength_ = 0;
+    AppState& app_;
+    SessionHost& host_;
+    WindowHandover handover_{this};
+    std::unique_ptr<session::Session> session_;
     ScreenView* view_ = nullptr;
     QLabel* panels_[6] = {};
-    QTimer keepa_;
-    TraceFile trace_;
     QMenu* popmen1_ = nullptr;
     Tftouches* touches_ = nullptr;
-    QThread* receiver_ = nullptr;
-    std::atomic<bool> receiveRunning_{false};
-    std::atomic<bool> closing_{false};
     bool cleanedUp_ = false;
     bool filterInstalled_ = false;
     bool tabDown_ = false;
     bool mouseDown_ = false;
     core::Cell pressCell_;
-    std::string tempFolder_;
-    std::string idecran_;
 };
 
 } // namespace zep::ui

@@ -4,11 +4,10 @@
 
 #include "Usysreq.h"
 #include "Utouches.h"
-#include "Uzep1.h"
-#include "appstate.h"
 #include "keymap.h"
 #include "messages.h"
 #include "screenview.h"
+#include "sessionhost.h"
 
 #include "common/text.h"
 
@@ -35,37 +34,6 @@ namespace {
 
 constexpr const char* kPictureFilter = "Fichiers image (*.gif *.GIF *.jpg *.JPG *.jpeg *.bmp *.BMP)";
 
-// Menu commands reached with Ctrl (and Shift or Alt) held.
-struct MenuKey {
-    int key;
-    Qt::KeyboardModifiers mods;
-    const char* action;
-};
-const MenuKey kMenuKeys[] = {
-    {Qt::Key_O, Qt::ControlModifier, "Transparence1"},
-    {Qt::Key_F, Qt::ControlModifier, "Police1"},
-    {Qt::Key_A, Qt::ControlModifier, "Attributs1"},
-    {Qt::Key_K, Qt::ControlModifier, "Cadre1"},
-    {Qt::Key_I, Qt::ControlModifier, "Changerdimagedefond1"},
-    {Qt::Key_L, Qt::ControlModifier, "Loupe1"},
-    {Qt::Key_R, Qt::ControlModifier, "regle"},
-    {Qt::Key_S, Qt::ControlModifier, "mcolregle"},
-    {Qt::Key_T, Qt::ControlModifier, "Touches2"},
-    {Qt::Key_G, Qt::ControlModifier, "Conserver1"},
-    {Qt::Key_C, Qt::ControlModifier, "Copier1"},
-    {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, "CopierAjout1"},
-    {Qt::Key_V, Qt::ControlModifier, "Coller1"},
-    {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, "Collerdansunezone1"},
-    {Qt::Key_P, Qt::ControlModifier, "printWindows1"},
-    {Qt::Key_B, Qt::ControlModifier, "Calendrier1"},
-    {Qt::Key_D, Qt::ControlModifier, "calwin"},
-    {Qt::Key_W, Qt::ControlModifier, "qor"},
-    {Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, "Crerunpostit1"},
-    {Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, "Afficherlespostit1"},
-    {Qt::Key_M, Qt::ControlModifier | Qt::AltModifier, "MasquerlesPostit1"},
-    {Qt::Key_R, Qt::ControlModifier | Qt::AltModifier, "RorgansiserlesPostit1"},
-};
-
 constexpr Qt::KeyboardModifiers kChordMods = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
 std::string clipboardPc()
@@ -87,7 +55,7 @@ bool Tzform::eventFilter(QObject* obj, QEvent* e)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
-        if (!term_.session.keyboardUnlocked)
+        if (!terminal().session.keyboardUnlocked)
             return true;
         if (e->type() == QEvent::ShortcutOverride) {
             e->accept();
@@ -101,7 +69,7 @@ bool Tzform::eventFilter(QObject* obj, QEvent* e)
     case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
-        if (!term_.session.keyboardUnlocked)
+        if (!terminal().session.keyboardUnlocked)
             return true;
         return mouseEvent(obj, e);
     default:
@@ -119,9 +87,9 @@ bool Tzform::keyPress(QKeyEvent* e)
         if ((mods & ~Qt::ControlModifier) != 0)
             return true;
         if (vk == kKeysymControlR || sc == kScanControlR)
-            term_.keyFieldExit();
+            terminal().keyFieldExit();
         else if (vk == kKeysymControlL || sc == kScanControlL)
-            term_.keyReset();
+            terminal().keyReset();
         return true;
     }
 
@@ -148,17 +116,8 @@ bool Tzform::keyPress(QKeyEvent* e)
         break;
     }
 
-    if (mods & (Qt::ControlModifier)) {
-        for (const MenuKey& m : kMenuKeys)
-            if (m.key == key && m.mods == mods) {
-                if (key == Qt::Key_C || key == Qt::Key_V)
-                    popmen1Popup();
-                QAction* a = action(m.action);
-                if (a && a->isEnabled())
-                    a->trigger();
-                return true;
-            }
-    }
+    if ((mods & Qt::ControlModifier) && menuShortcut(key, mods))
+        return true;
 
     if (mods == Qt::NoModifier)
         view_->removeSelection();
@@ -168,16 +127,16 @@ bool Tzform::keyPress(QKeyEvent* e)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (shift)
-            term_.keyNewLine();
+            terminal().keyNewLine();
         return true;
     case Qt::Key_Insert:
-        term_.keyInsert();
+        terminal().keyInsert();
         return true;
     case Qt::Key_Delete:
-        term_.keyDelete();
+        terminal().keyDelete();
         return true;
     case Qt::Key_Backspace:
-        term_.keyBackspace();
+        terminal().keyBackspace();
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -188,7 +147,7 @@ bool Tzform::keyPress(QKeyEvent* e)
         if (ctrl && view_->selectionShown()) {
             view_->moveSelection(dcol, drow);
         } else if (shift) {
-            core::Cell cur = {term_.screen.state.cursorRow, term_.screen.state.cursorCol};
+            core::Cell cur = {terminal().screen.state.cursorRow, terminal().screen.state.cursorCol};
             if (!view_->selectionShown()) {
                 view_->startSelection(cur);
                 view_->extendSelection(cur);
@@ -197,13 +156,13 @@ bool Tzform::keyPress(QKeyEvent* e)
                 view_->extendSelection({c.row + drow, c.col + dcol});
             }
         } else if (alt) {
-            term_.moveCursor(key == Qt::Key_Left    ? core::Move::WordLeft
+            terminal().moveCursor(key == Qt::Key_Left    ? core::Move::WordLeft
                              : key == Qt::Key_Right ? core::Move::WordRight
                              : key == Qt::Key_Up    ? core::Move::Up3
                                                     : core::Move::Down3);
         } else if (!ctrl) {
             static const core::Move moves[4] = {core::Move::Left, core::Move::Up, core::Move::Right, core::Move::Down};
-            term_.moveCursor(moves[key - Qt::Key_Left]);
+            terminal().moveCursor(moves[key - Qt::Key_Left]);
         }
         view_->drawCaret();
         return true;
@@ -220,6 +179,23 @@ bool Tzform::keyPress(QKeyEvent* e)
     return true;
 }
 
+// The menu item whose shortcut is this chord, triggered when enabled. The shortcuts
+// are those the menu declares: the keyboard filter sees the keys before Qt does.
+bool Tzform::menuShortcut(int key, Qt::KeyboardModifiers mods)
+{
+    const QKeySequence chord(QKeyCombination(mods, Qt::Key(key)));
+    for (QAction* a : popmen1_->findChildren<QAction*>()) {
+        if (a->shortcut() != chord)
+            continue;
+        if (key == Qt::Key_C || key == Qt::Key_V)
+            popmen1Popup();
+        if (a->isEnabled())
+            a->trigger();
+        return true;
+    }
+    return false;
+}
+
 void Tzform::typeText(const QString& text)
 {
     for (QChar ch : text) {
@@ -229,7 +205,7 @@ void Tzform::typeText(const QString& text)
         uint8_t b = uint8_t(pc[0]);
         if (b < 0x20 || b == 0x7F)
             continue;
-        term_.typeChar(b);
+        terminal().typeChar(b);
     }
 }
 
@@ -239,7 +215,7 @@ bool Tzform::keyRelease(QKeyEvent* e)
     const Qt::KeyboardModifiers mods = e->modifiers() & kChordMods;
     if (key == Qt::Key_Control) {
         if (e->nativeVirtualKey() == kKeysymControlR || e->nativeScanCode() == kScanControlR)
-            term_.keyFieldExitReleased();
+            terminal().keyFieldExitReleased();
         return true;
     }
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
@@ -249,9 +225,9 @@ bool Tzform::keyRelease(QKeyEvent* e)
         if (mods & Qt::AltModifier)
             return true;
         if ((mods & Qt::ShiftModifier) || key == Qt::Key_Backtab)
-            term_.keyBackTab();
+            terminal().keyBackTab();
         else
-            term_.keyTab();
+            terminal().keyTab();
         view_->drawCaret();
         return true;
     }
@@ -281,9 +257,9 @@ bool Tzform::mouseEvent(QObject* obj, QEvent* e)
         pressCell_ = c;
         if (view_->selectionShown()) {
             view_->removeSelection();
-            term_.clickCell(c.row, c.col);
-        } else if (term_.screen.inUsableArea(c.row, c.col)) {
-            term_.clickCell(c.row, c.col);
+            terminal().clickCell(c.row, c.col);
+        } else if (terminal().screen.inUsableArea(c.row, c.col)) {
+            terminal().clickCell(c.row, c.col);
             view_->startSelection(c);
         }
         view_->drawCaret();
@@ -303,8 +279,8 @@ bool Tzform::mouseEvent(QObject* obj, QEvent* e)
         if (me->button() == Qt::LeftButton && mouseDown_) {
             mouseDown_ = false;
             core::Cell c = view_->cellAt(me->position().toPoint());
-            if (!view_->selectionShown() && term_.screen.inUsableArea(c.row, c.col)) {
-                term_.clickCell(c.row, c.col);
+            if (!view_->selectionShown() && terminal().screen.inUsableArea(c.row, c.col)) {
+                terminal().clickCell(c.row, c.col);
                 view_->drawCaret();
             }
         }
@@ -316,7 +292,7 @@ bool Tzform::mouseEvent(QObject* obj, QEvent* e)
 void Tzform::sendAid(int button)
 {
     const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-    term_.sendAid(button, shift);
+    terminal().sendAid(button, shift);
 }
 
 void Tzform::popmen1Popup()
@@ -324,7 +300,7 @@ void Tzform::popmen1Popup()
     const bool sel = view_->selectionShown();
     action("Copier1")->setEnabled(sel);
     action("CopierAjout1")->setEnabled(sel);
-    const bool paste = !QGuiApplication::clipboard()->text().isEmpty() && term_.cursorInField();
+    const bool paste = !QGuiApplication::clipboard()->text().isEmpty() && terminal().cursorInField();
     action("Coller1")->setEnabled(paste);
     action("Collerdansunezone1")->setEnabled(paste);
 }
@@ -333,7 +309,7 @@ void Tzform::Copier1Click()
 {
     if (!view_->selectionShown())
         return;
-    std::string text = term_.copyText(view_->selection());
+    std::string text = terminal().copyText(view_->selection());
     QGuiApplication::clipboard()->setText(QString::fromStdString(cp1252ToUtf8(text)));
     view_->removeSelection();
 }
@@ -342,38 +318,38 @@ void Tzform::CopierAjout1Click()
 {
     if (!view_->selectionShown())
         return;
-    std::string text = term_.copyAppendText(clipboardPc(), view_->selection());
+    std::string text = terminal().copyAppendText(clipboardPc(), view_->selection());
     QGuiApplication::clipboard()->setText(QString::fromStdString(cp1252ToUtf8(text)));
     view_->removeSelection();
 }
 
 void Tzform::Coller1Click()
 {
-    term_.paste(clipboardPc());
+    terminal().paste(clipboardPc());
     view_->drawCaret();
 }
 
 void Tzform::Collerdansunezone1Click()
 {
-    term_.pasteInField(clipboardPc());
+    terminal().pasteInField(clipboardPc());
     view_->drawCaret();
 }
 
 void Tzform::appsysClick()
 {
-    Tfsysreq* dlg = app().dialog ? app().dialog->sysreq() : nullptr;
+    Tfsysreq* dlg = host_.sysreq();
     if (!dlg)
         return;
     view_->setCaretVisible(false);
     int r = dlg->run();
     view_->setCaretVisible(true);
     if (r == Tfsysreq::kResultOk)
-        term_.sysReq(utf8ToCp1252(dlg->enumsys()->text().toStdString()));
+        terminal().sysReq(utf8ToCp1252(dlg->enumsys()->text().toStdString()));
     else
         view_->drawCaret();
 }
 
-void Tzform::Attn1Click() { term_.attn(); }
+void Tzform::Attn1Click() { terminal().attn(); }
 
 void Tzform::Police1Click()
 {
@@ -381,7 +357,7 @@ void Tzform::Police1Click()
     QFont f = QFontDialog::getFont(&ok, view_->screenFont(), this, QString(), QFontDialog::MonospacedFonts);
     if (!ok)
         return;
-    Profile& p = app().profile;
+    Profile& p = app_.profile;
     p.fontname = utf8ToCp1252(f.family().toStdString());
     p.fontstyle = (f.bold() ? unsigned(kStyleBold) : 0u) | (f.italic() ? unsigned(kStyleItalic) : 0u)
                   | (f.underline() ? unsigned(kStyleUnder) : 0u) | (f.strikeOut() ? unsigned(kStyleStrike) : 0u);
@@ -396,19 +372,19 @@ void Tzform::mcolregleClick()
     if (!c.isValid())
         return;
     view_->rulerColour = c;
-    app().profile.couleurRegle = int(toBgr(c));
+    app_.profile.couleurRegle = int(toBgr(c));
     if (view_->regle)
         view_->renderScreen();
 }
 
 void Tzform::Changerdimagedefond1Click()
 {
-    QString start = QString::fromStdString(picturePath(app().profile, app().programFolder));
+    QString start = QString::fromStdString(picturePath(app_.profile, app_.programFolder));
     QString file = QFileDialog::getOpenFileName(this, QString(), start, kPictureFilter);
     if (file.isEmpty())
         return;
-    app().profile.image = file.toStdString();
-    app().profile.noimage = false;
+    app_.profile.image = file.toStdString();
+    app_.profile.noimage = false;
     if (view_->loadPicture(file)) {
         view_->pictureOn = true;
         view_->renderScreen();

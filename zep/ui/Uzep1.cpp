@@ -5,7 +5,6 @@
 #include "Uform.h"
 #include "Ufracourci.h"
 #include "Usysreq.h"
-#include "appstate.h"
 #include "attrtable.h"
 #include "launcher.h"
 #include "messages.h"
@@ -55,10 +54,9 @@ QLineEdit* digitsEdit(int maxLength)
 
 } // namespace
 
-Tfzep1::Tfzep1(const QString& profileArg)
+Tfzep1::Tfzep1(AppState& app, const QString& profileArg) : app_(app)
 {
     setObjectName("fzep1");
-    app().dialog = this;
     hostlink::initsock();
 
     auto* grid = new QGridLayout(this);
@@ -140,7 +138,7 @@ Tfzep1::Tfzep1(const QString& profileArg)
         }
 
     if (!profileArg.isEmpty()) {
-        app().profilePath = profileArg.toStdString();
+        app_.profilePath = profileArg.toStdString();
         bcharge->hide();
     }
     getini();
@@ -161,25 +159,23 @@ Tfzep1::~Tfzep1()
     delete sysreq_;
     delete fracourci_;
     delete fmaj_;
-    if (app().dialog == this)
-        app().dialog = nullptr;
 }
 
 void Tfzep1::getini()
 {
-    Profile& p = app().profile;
-    if (!app().profilePath.empty()) {
-        readProfile(app().profilePath, app().programFolder, p);
-        loadAtr(atrPathFor(app().profilePath), app().attributes);
+    Profile& p = app_.profile;
+    if (!app_.profilePath.empty()) {
+        readProfile(app_.profilePath, app_.programFolder, p);
+        loadAtr(atrPathFor(app_.profilePath), app_.attributes);
     } else {
-        readProfile(std::string(), app().programFolder, p);
+        readProfile(std::string(), app_.programFolder, p);
     }
     fieldsFromProfile();
 }
 
 void Tfzep1::fieldsFromProfile()
 {
-    const Profile& p = app().profile;
+    const Profile& p = app_.profile;
     ehote->setText(fromPc(p.adresse));
     eport->setText(fromPc(p.port));
     eecran->setText(fromPc(upperCp1252(p.ecran)));
@@ -191,7 +187,7 @@ void Tfzep1::fieldsFromProfile()
 
 void Tfzep1::profileFromFields()
 {
-    Profile& p = app().profile;
+    Profile& p = app_.profile;
     p.adresse = toPc(ehote->text());
     p.port = toPc(eport->text());
     p.ecran = toPc(eecran->text());
@@ -228,23 +224,23 @@ void Tfzep1::keyPressEvent(QKeyEvent* e)
 
 void Tfzep1::bchargeClick()
 {
-    QString file = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(app().programFolder),
+    QString file = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(app_.programFolder),
                                                 kProfileFilter);
     if (file.isEmpty())
         return;
-    app().profilePath = file.toStdString();
+    app_.profilePath = file.toStdString();
     getini();
     setfocus();
 }
 
 void Tfzep1::buimageClick()
 {
-    QString start = QString::fromStdString(picturePath(app().profile, app().programFolder));
+    QString start = QString::fromStdString(picturePath(app_.profile, app_.programFolder));
     if (start.isEmpty())
-        start = QString::fromStdString(app().programFolder);
+        start = QString::fromStdString(app_.programFolder);
     QString file = QFileDialog::getOpenFileName(this, QString(), start, kPictureFilter);
     if (!file.isEmpty())
-        app().profile.image = file.toStdString();
+        app_.profile.image = file.toStdString();
 }
 
 void Tfzep1::bconClick()
@@ -265,10 +261,10 @@ void Tfzep1::bconClick()
         int minutes = ekeepa->text().toInt();
         if (minutes == 0)
             return refuse(ekeepa, "Temps KeepAlive invalide");
-        app().keepAlive = true;
-        app().keepAliveMinutes = minutes;
+        app_.keepAlive = true;
+        app_.keepAliveMinutes = minutes;
     } else {
-        app().keepAlive = false;
+        app_.keepAlive = false;
     }
 
     hostlink::TerminalLoginRequest req;
@@ -278,20 +274,20 @@ void Tfzep1::bconClick()
     req.user = toPc(euser->text());
     req.displayName = toPc(eecran->text());
     req.graphical = cbig->isChecked();
-    req.programFolder = app().programFolder;
-    req.programPath = app().programPath;
+    req.programFolder = app_.programFolder;
+    req.programPath = app_.programPath;
 
-    app().session = hostlink::TerminalSession{};
-    auto result = hostlink::terminalOpen(req, *this, app().session);
+    hostlink::TerminalSession session;
+    auto result = hostlink::terminalOpen(req, *this, session);
     // The password is not kept once sent.
     volatile char* secret = req.password.data();
     for (std::size_t i = 0; i < req.password.size(); ++i)
         secret[i] = 0;
     if (result == hostlink::TerminalLoginResult::UpdateRestart) {
         // The program itself was replaced: the swapper puts it in place and starts it again.
-        if (app().profilePath.empty())
+        if (app_.profilePath.empty())
             enregconf();
-        startDetached({app().programFolder + "/zeprestart", app().profilePath});
+        startDetached({app_.programFolder + "/zeprestart", app_.profilePath});
         QApplication::exit(0);
         return;
     }
@@ -299,8 +295,23 @@ void Tfzep1::bconClick()
         return;
     profileFromFields();
     setEnabled(false);
-    auto* form = new Tzform(app().session);
-    form->FormCreate();
+    window_ = new Tzform(app_, *this, session);
+    window_->FormCreate();
+}
+
+Tzform* Tfzep1::sessionWindow() const { return window_; }
+
+void Tfzep1::sessionShown()
+{
+    setEnabled(false);
+    hide();
+}
+
+void Tfzep1::sessionClosed()
+{
+    setEnabled(true);
+    bcon->setEnabled(true);
+    QMetaObject::invokeMethod(this, &Tfzep1::sessionEnded, Qt::QueuedConnection);
 }
 
 void Tfzep1::sessionEnded()
@@ -338,12 +349,12 @@ void Tfzep1::setProgress(uint32_t received) { fmaj_->setProgress(received); }
 
 bool Tfzep1::chooseProfilePath(int& shortcut)
 {
-    QFileDialog dlg(this, QString(), QString::fromStdString(app().programFolder), kProfileFilter);
+    QFileDialog dlg(this, QString(), QString::fromStdString(app_.programFolder), kProfileFilter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix("zep");
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
-    app().profilePath = dlg.selectedFiles().front().toStdString();
+    app_.profilePath = dlg.selectedFiles().front().toStdString();
     shortcut = fracourci_->ask();
     return true;
 }
@@ -351,7 +362,7 @@ bool Tfzep1::chooseProfilePath(int& shortcut)
 void Tfzep1::saveOnExit()
 {
     int shortcut = kNoShortcut;
-    if (app().profilePath.empty()) {
+    if (app_.profilePath.empty()) {
         if (ehote->text().isEmpty())
             return;
         if (!ask(this, kCaptionOh, QStringLiteral("Enregistrer la configuration ?")))
@@ -360,14 +371,14 @@ void Tfzep1::saveOnExit()
             return;
     }
     profileFromFields();
-    const std::string& path = app().profilePath;
-    writeConnection(path, app().profile);
+    const std::string& path = app_.profilePath;
+    writeConnection(path, app_.profile);
     if (shortcut != kNoShortcut)
         createShortcut(shortcut);
-    if (app().displayDirty) {
-        writeDisplay(path, app().profile);
-        saveAtr(atrPathFor(path), app().attributes);
-        app().displayDirty = false;
+    if (app_.displayDirty) {
+        writeDisplay(path, app_.profile);
+        saveAtr(atrPathFor(path), app_.attributes);
+        app_.displayDirty = false;
     }
 }
 
@@ -375,13 +386,13 @@ void Tfzep1::createShortcut(int answer)
 {
     // There is no desktop shared by all users here: both answers use the user's desktop.
     (void)answer;
-    writeLauncher(desktopFolder(), app().programPath, app().profilePath);
+    writeLauncher(desktopFolder(), app_.programPath, app_.profilePath);
 }
 
 void Tfzep1::enregconf()
 {
     int shortcut = kNoShortcut;
-    if (app().profilePath.empty()) {
+    if (app_.profilePath.empty()) {
         if (ehote->text().isEmpty())
             return;
         if (!ask(this, kCaptionOh,
@@ -392,19 +403,19 @@ void Tfzep1::enregconf()
             return;
     }
     profileFromFields();
-    writeConnection(app().profilePath, app().profile);
+    writeConnection(app_.profilePath, app_.profile);
     if (shortcut != kNoShortcut)
         runShortcutScript(shortcut);
 }
 
 void Tfzep1::runShortcutScript(int answer)
 {
-    std::string script = hostlink::cherchefic(app().programFolder, "cl.sh");
+    std::string script = hostlink::cherchefic(app_.programFolder, "cl.sh");
     if (script.empty())
         return;
     namespace fs = std::filesystem;
-    fs::path profile(app().profilePath);
-    std::vector<std::string> argv = {script, app().profilePath, profile.stem().string() + ".desktop",
+    fs::path profile(app_.profilePath);
+    std::vector<std::string> argv = {script, app_.profilePath, profile.stem().string() + ".desktop",
                                      "Raccourci vers " + profile.filename().string(),
                                      profile.parent_path().string()};
     if (answer == kShortcutAll)

@@ -1,8 +1,12 @@
 #pragma once
 // The connection dialog: the main form of zep.
 
+#include "appstate.h"
+#include "sessionhost.h"
+
 #include "hostlink/login.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QCheckBox;
@@ -14,20 +18,23 @@ namespace zep::ui {
 class Tfmaj;
 class Tfracourci;
 class Tfsysreq;
+class Tzform;
 
-class Tfzep1 : public QWidget, public hostlink::TerminalLoginUi {
+class Tfzep1 : public QWidget, public hostlink::TerminalLoginUi, public SessionHost {
     Q_OBJECT
 public:
-    // profileArg: the command line's first argument, or empty.
-    explicit Tfzep1(const QString& profileArg = {});
+    // app: the state of this run, shared with the session windows; profileArg: the
+    // command line's first argument, or empty.
+    explicit Tfzep1(AppState& app, const QString& profileArg = {});
     ~Tfzep1() override;
 
     QLineEdit *fullname, *eadrip, *ehote, *eport, *eecran, *euser, *emop, *ekeepa;
     QCheckBox *cbig, *ckeepa;
     QPushButton *bcharge, *buimage, *bcon;
 
-    Tfsysreq* sysreq() const { return sysreq_; }
     Tfracourci* shortcutPrompt() const { return fracourci_; }
+    // The session window of the last login, until it is gone.
+    Tzform* sessionWindow() const;
 
     // Reads the profile into the fields.
     void getini();
@@ -46,6 +53,11 @@ public:
     void showUpdateWindow(bool visible) override;
     void showDownload(bool visible, const std::string& label, uint32_t size) override;
     void setProgress(uint32_t received) override;
+
+    // SessionHost
+    void sessionShown() override;
+    void sessionClosed() override;
+    Tfsysreq* sysreq() const override { return sysreq_; }
 
     // The update progress window.
     Tfmaj* updateWindow() const { return fmaj_; }
@@ -70,9 +82,11 @@ private:
     void createShortcut(int answer);
     void runShortcutScript(int answer);
 
+    AppState& app_;
     Tfsysreq* sysreq_;
     Tfracourci* fracourci_;
     Tfmaj* fmaj_;
+    QPointer<Tzform> window_;
 };
 
 } // namespace zep::ui

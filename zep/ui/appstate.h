@@ -1,17 +1,13 @@
 #pragma once
-// Process-wide state of the terminal client, shared by the dialog and the session window.
+// What the connection dialog and its session windows share for one run of zep:
+// made by main and handed to the dialog, which hands it to each session window.
 
 #include "attrtable.h"
 #include "profile.h"
 
-#include "hostlink/login.h"
-
 #include <string>
 
 namespace zep::ui {
-
-class Tfzep1;
-class Tzform;
 
 constexpr const char* kVersionLabel = "V 2.0.0";
 
@@ -24,11 +20,6 @@ struct AppState {
     bool keepAlive = false;       // taken by bconClick
     int keepAliveMinutes = 0;
     bool displayDirty = false;    // a session window closed since the last save
-    hostlink::TerminalSession session;
-    Tfzep1* dialog = nullptr;
-    Tzform* window = nullptr;     // current session window
 };
-
-AppState& app();
 
 } // namespace zep::ui

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     // The dialog is hidden during a session: only its own close ends the program.
     qapp.setQuitOnLastWindowClosed(false);
-    auto& st = zep::ui::app();
+    zep::ui::AppState st;
     st.programFolder = zep::programFolder();
     st.programPath = zep::programPath();
 
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QString profile = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    zep::ui::Tfzep1 dialog(profile);
+    zep::ui::Tfzep1 dialog(st, profile);
     dialog.show();
     return qapp.exec();
 }

@@ -1,7 +1,5 @@
 #include "screenview.h"
 
-#include "appstate.h"
-
 #include "common/text.h"
 
 #include <QFontMetrics>
@@ -45,7 +43,8 @@ const std::array<QString, 256>& glyphs()
 QColor fromBgr(uint32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 uint32_t toBgr(const QColor& c) { return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16); }
 
-ScreenView::ScreenView(core::Terminal& term, QWidget* parent) : QWidget(parent), term_(term)
+ScreenView::ScreenView(const core::Terminal& term, const AttrTable& attributes, QWidget* parent)
+    : QWidget(parent), term_(term), attributes_(attributes)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -71,6 +70,8 @@ void ScreenView::setBaseFont(const QFont& f)
         QList<quint32> g = rawFont_.isValid() ? rawFont_.glyphIndexesForString(glyphs()[i]) : QList<quint32>();
         glyphIndex_[std::size_t(i)] = g.size() == 1 ? g[0] : 0;
     }
+    if (cellSize)
+        cellSize(cellW_, cellH_);
 }
 
 bool ScreenView::loadPicture(const QString& path)
@@ -106,7 +107,7 @@ void ScreenView::fitFont()
 
 const AttrEntry& ScreenView::entryFor(uint8_t a) const
 {
-    const AttrTable& t = builtinColours ? builtinAttrTable() : app().attributes;
+    const AttrTable& t = builtinColours ? builtinAttrTable() : attributes_;
     return t[(a - core::kAttrFirst) & 0x1F];
 }
 
@@ -179,8 +180,7 @@ void ScreenView::fillFieldCell(QPainter& p, QRect cell, bool first, bool last)
 void ScreenView::renderScreen()
 {
     ++fullRenders;
-    core::Screen& s = term_.screen;
-    term_.layoutFields();
+    const core::Screen& s = term_.screen;
     rebuildBackground();
     canvas_ = clean_.copy();
 
@@ -237,7 +237,7 @@ void ScreenView::renderScreen()
     }
     p.end();
 
-    for (core::FieldRecord& f : s.fields())
+    for (const core::FieldRecord& f : s.fields())
         if (!f.bypass() && !core::isNonDisplay(f.attribute))
             decorateField(f);
 
@@ -269,9 +269,9 @@ void ScreenView::renderScreen()
     drawCaret();
 }
 
-void ScreenView::decorateField(core::FieldRecord& f)
+void ScreenView::decorateField(const core::FieldRecord& f)
 {
-    core::Screen& s = term_.screen;
+    const core::Screen& s = term_.screen;
     selectAttribute(f.attribute);
     QFont font = font_;
     if (bgFlag_ && f.length > 0) {
@@ -310,7 +310,7 @@ void ScreenView::decorateField(core::FieldRecord& f)
 
 void ScreenView::repaintCell(int row, int col, uint8_t attribute)
 {
-    core::Screen& s = term_.screen;
+    const core::Screen& s = term_.screen;
     int off = s.offset(row, col);
     if (off < 0 || canvas_.isNull())
         return;
@@ -347,15 +347,12 @@ void ScreenView::setCaretVisible(bool on)
 
 void ScreenView::drawCaret()
 {
-    core::ScreenState& st = term_.screen.state;
-    st.caretWidth = uint16_t(cellW_);
-    st.caretHeight = uint16_t(term_.session.insertMode ? cellH_ / 2 : cellH_);
-    st.cellWidth = cellW_;
-    st.cellHeight = cellH_;
+    const core::ScreenState& st = term_.screen.state;
+    const bool insert = term_.session.insertMode;
     QRect old = caretRect_;
     int x = (st.cursorCol - 1) * cellW_;
-    int y = (st.cursorRow - 1) * cellH_ + (term_.session.insertMode ? cellH_ / 2 : 0);
-    caretRect_ = QRect(x, y, st.caretWidth, st.caretHeight);
+    int y = (st.cursorRow - 1) * cellH_ + (insert ? cellH_ / 2 : 0);
+    caretRect_ = QRect(x, y, cellW_, insert ? cellH_ / 2 : cellH_);
     if (regle) {
         QPoint now((st.cursorCol - 1) * cellW_, st.cursorRow * cellH_);
         int gridW = term_.screen.cols() * cellW_, gridH = term_.screen.rows() * cellH_;

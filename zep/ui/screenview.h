@@ -1,6 +1,7 @@
 #pragma once
 // The screen of the session window: draws the screen model with its colours,
 // field backgrounds and frames, ruler, background picture, caret and selection.
+// It only reads the model.
 
 #include "attrtable.h"
 
@@ -24,7 +25,8 @@ uint32_t toBgr(const QColor& c);
 class ScreenView : public QWidget {
     Q_OBJECT
 public:
-    ScreenView(core::Terminal& term, QWidget* parent = nullptr);
+    // attributes: the colour table in use, edited elsewhere.
+    ScreenView(const core::Terminal& term, const AttrTable& attributes, QWidget* parent = nullptr);
 
     // Display options.
     bool cadre = false;
@@ -35,6 +37,8 @@ public:
 
     // Where status texts go (panel, text).
     std::function<void(int, const QString&)> status;
+    // Told the cell size whenever the font changes it (width, height in pixels).
+    std::function<void(int, int)> cellSize;
 
     void setBaseFont(const QFont& f);
     const QFont& screenFont() const { return font_; }
@@ -45,7 +49,7 @@ public:
     void fitFont();
     void selectAttribute(uint8_t a);
     void renderScreen();
-    void decorateField(core::FieldRecord& f);
+    void decorateField(const core::FieldRecord& f);
     void fillFieldCell(QPainter& p, QRect cell, bool first, bool last);
     void drawCaret();
     void repaintCell(int row, int col, uint8_t attribute);
@@ -80,7 +84,8 @@ private:
     void underlineCells(QPainter& p, int left, int right, int top);
     const AttrEntry& entryFor(uint8_t a) const;
 
-    core::Terminal& term_;
+    const core::Terminal& term_;
+    const AttrTable& attributes_;
     QFont font_;
     QRawFont rawFont_;
     std::array<quint32, 256> glyphIndex_{}; // 0: the font lacks it, drawn as text

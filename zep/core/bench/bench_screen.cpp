@@ -28,8 +28,9 @@ std::vector<uint8_t> fullScreen()
 
 void BM_FullScreen(benchmark::State& state)
 {
-    TerminalView view;
-    Terminal t(view);
+    TerminalDisplay display;
+    TerminalTransport transport;
+    Terminal t(display, transport);
     std::vector<uint8_t> msg = fullScreen();
     for (auto _ : state) {
         t.processScreenMessage(msg);

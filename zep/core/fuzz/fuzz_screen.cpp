@@ -38,8 +38,9 @@ void randomState(Terminal& t, FuzzedDataProvider& in)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    TerminalView view;
-    Terminal t(view);
+    TerminalDisplay display;
+    TerminalTransport transport;
+    Terminal t(display, transport);
     t.session.debug = in.ConsumeBool();
     t.session.log = in.ConsumeBool();
     t.session.deferredWrite = DeferredWrite(in.ConsumeIntegralInRange<int>(0, 2));

@@ -25,6 +25,22 @@ TEST_F(Datastream, ClearThenWriteFromRowOneWithoutReadStaysLocked)
     EXPECT_EQ(view.redraws, 0); // deferred write "Non"
 }
 
+TEST_F(Datastream, FieldsAreLaidOutWithoutARead)
+{
+    // The view only reads: a screen drawn later (a resize) finds the visible
+    // fields' ends and blanks in place, the hidden field untouched.
+    Bytes b = stream();
+    b({0x04, 0x40, 0x04, 0x11, 0x00, 0x08});
+    b({0x11, 5, 9, 0x1D, 0x40, 0x00, 0x24, 0x00, 0x04});
+    b({0x11, 7, 9, 0x1D, 0x40, 0x00, 0x27, 0x00, 0x04});
+    run(b);
+    EXPECT_FALSE(t.session.keyboardUnlocked);
+    EXPECT_EQ((Cell{t.screen.fieldTable[0].endRow, t.screen.fieldTable[0].endCol}), (Cell{5, 13}));
+    EXPECT_EQ(host(5, 10), 0x40);
+    EXPECT_EQ(t.screen.fieldTable[1].endRow, 0);
+    EXPECT_EQ(host(7, 10), 0x00);
+}
+
 TEST_F(Datastream, ClearCommandsSetTheGeometry)
 {
     struct Case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "fixture.h"
 
 namespace zep::core::test {
@@ -129,6 +131,22 @@ TEST_F(Editing, InsertMode)
     EXPECT_EQ(shown(5, 1, 6), "ABxyCD");
     type("z");
     EXPECT_EQ(shown(5, 1, 6), "ABxyCD") << "last cell not blank: refused";
+}
+
+TEST_F(Editing, CaretSizeFollowsTheCellAndInsertMode)
+{
+    inputScreen({{5, 1, 6, 0x40, 0x00}});
+    EXPECT_EQ(t.screen.state.caretHeight, 0) << "no display has given its cell size";
+    t.setCellSize(9, 18);
+    EXPECT_EQ(std::tuple(t.screen.state.cellWidth, t.screen.state.cellHeight), std::tuple(9, 18));
+    EXPECT_EQ(std::tuple(t.screen.state.caretWidth, t.screen.state.caretHeight), std::tuple(9, 18));
+    t.keyInsert();
+    EXPECT_EQ(t.screen.state.caretHeight, 9);
+    t.keyInsert();
+    EXPECT_EQ(t.screen.state.caretHeight, 18);
+    t.keyInsert();
+    inputScreen({{5, 1, 6, 0x40, 0x00}}); // a new read ends insert mode
+    EXPECT_EQ(t.screen.state.caretHeight, 18);
 }
 
 TEST_F(Editing, DeleteAndBackspace)

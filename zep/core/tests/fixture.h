@@ -15,7 +15,7 @@
 
 namespace zep::core::test {
 
-struct RecordingView : TerminalView {
+struct RecordingView : TerminalDisplay, TerminalTransport {
     std::vector<std::vector<uint8_t>> sent;
     std::vector<std::string> debugTexts;
     std::string traced;
@@ -70,7 +70,7 @@ private:
 class TerminalTest : public ::testing::Test {
 protected:
     RecordingView view;
-    Terminal t{view};
+    Terminal t{view, view};
 
     void SetUp() override
     {

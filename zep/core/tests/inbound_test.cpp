@@ -1,15 +1,10 @@
-// Inbound records: their bytes for each read mode and key, the trace, the socket form.
+// Inbound records: their bytes for each read mode and key, and the trace.
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <regex>
 
 #include "fixture.h"
-#include "hostlink/frames.h"
-#include "hostlink/scramble.h"
-#include "zep/core/linksend.h"
 
 namespace zep::core::test {
 namespace {
@@ -183,26 +178,6 @@ TEST_F(Inbound, HiddenFieldsAreSentButNotTraced)
     EXPECT_NE(std::search(view.sent[0].begin(), view.sent[0].end(), secret.begin(), secret.end()), view.sent[0].end());
     EXPECT_EQ(view.traced.find("E2 C5 C3 D9"), std::string::npos) << view.traced;
     EXPECT_NE(view.traced.find("11 05 0A 40 40 40 40"), std::string::npos) << view.traced;
-}
-
-TEST(InboundSocket, TypeFrameThenRecordFrame)
-{
-    for (uint8_t scrambled : {0, 1}) {
-        int sv[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-        hostlink::LinkState link;
-        link.sock = sv[0];
-        link.brouillage = scrambled;
-        const uint8_t record[] = {5, 13, 0xF1, 0x11, 5, 10, 0xC1};
-        ASSERT_EQ(sendInboundRecord(link, record), 0);
-        uint8_t buf[64];
-        ASSERT_EQ(hostlink::rcvtrame(sv[1], buf, sizeof buf, scrambled), 1);
-        EXPECT_EQ(buf[0], 0x00);
-        ASSERT_EQ(hostlink::rcvtrame(sv[1], buf, sizeof buf, scrambled), int(sizeof record));
-        EXPECT_EQ(Bytes8(buf, buf + sizeof record), Bytes8(record, record + sizeof record));
-        close(sv[0]);
-        close(sv[1]);
-    }
 }
 
 } // namespace

@@ -48,6 +48,37 @@ TEST(TraceDump, HostMessagesAreReadBack)
     EXPECT_EQ(msgs[1], b);
 }
 
+TEST(TraceFile, ReplacesAnOldFileAndWritesTypeLinesDumpsAndKeepAlives)
+{
+    std::array<uint8_t, 256> ident;
+    for (int k = 0; k < 256; ++k)
+        ident[k] = uint8_t(k);
+    fs::path path = fs::temp_directory_path() / ("trace-file-test-" + std::to_string(getpid()) + ".txt");
+    std::ofstream(path, std::ios::binary) << "old content";
+    TraceFile t;
+    ASSERT_TRUE(t.open(path.string()));
+    const std::vector<uint8_t> frame = {0x04, 0x11, 0x40};
+    t.append(traceFromHost(0x00, frame, ident, "10:11:12"));
+    t.append(traceFromHost(0x05, {}, ident, "10:11:13"));
+    t.append(traceKeepAlive("10:12:13"));
+    t.close();
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string expected = "\r\nServeur=>Client 10:11:12 00 3\r\n 04 11 40" + std::string(13 * 3, ' ')
+                           + " = @@@\r\n\r\nServeur=>Client 10:11:13 05\r\n"
+                             "\r\nKeep Alive Client=>Serveur 10:12:13 02\r\n";
+    EXPECT_EQ(text.str(), expected);
+    fs::remove(path);
+}
+
+TEST(TraceFile, NameStaysInItsFolder)
+{
+    EXPECT_EQ(traceFileName("as400", "23", "DSP01"), "as400_23_DSP01.txt");
+    EXPECT_EQ(traceFileName("h", "1", "../../x/y"), "h_1_.._.._x_y.txt");
+    EXPECT_EQ(traceFileName("a\\b", "1", std::string("d\nx", 3)), "a_b_1_d_x.txt");
+}
+
 // zepdump as a support engineer runs it.
 class Zepdump : public TerminalTest {
 protected:

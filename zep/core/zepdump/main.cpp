@@ -144,8 +144,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    zep::core::TerminalView view;
-    zep::core::Terminal term(view);
+    zep::core::TerminalDisplay display;
+    zep::core::TerminalTransport transport;
+    zep::core::Terminal term(display, transport);
     term.setHostTable(*table);
     std::size_t count = after > 0 ? std::size_t(after) : messages.size();
     for (std::size_t k = 0; k < count; ++k)

@@ -8,8 +8,6 @@
 
 namespace {
 
-struct NoView : zep::core::TerminalView {};
-
 void fillWideScreen(zep::core::Terminal& t)
 {
     auto& s = t.screen;
@@ -45,17 +43,20 @@ void fillWideScreen(zep::core::Terminal& t)
 
 void BM_RenderScreenWide(benchmark::State& state)
 {
-    NoView nv;
-    zep::core::Terminal term(nv);
+    zep::core::TerminalDisplay display;
+    zep::core::TerminalTransport transport;
+    zep::core::Terminal term(display, transport);
     std::array<uint8_t, 256> table{};
     for (int i = 0; i < 256; ++i)
         table[std::size_t(i)] = uint8_t(i < 0x40 ? ' ' : 'A' + i % 26);
     term.setHostTable(table);
     fillWideScreen(term);
-    zep::ui::ScreenView view(term);
+    const zep::ui::AttrTable attributes = zep::ui::builtinAttrTable();
+    zep::ui::ScreenView view(term, attributes);
     view.cadre = true;
     view.resize(1056, 600);
     view.fitFont();
+    term.layoutFields();
     for (auto _ : state)
         view.renderScreen();
     state.counters["cellWidth"] = view.cellWidth();

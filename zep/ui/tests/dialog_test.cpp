@@ -54,7 +54,7 @@ TEST_F(UiDialogTest, ConnectChecksFieldsInOrder)
         EXPECT_EQ(messages[0], QStringLiteral(" Oh Oh Oh|") + QString::fromUtf8(c.message));
         QWidget* focus = dialog->focusWidget();
         EXPECT_EQ(focus ? focus->objectName() : QString(), QString::fromLatin1(c.focus)) << c.message;
-        EXPECT_EQ(zep::ui::app().window, nullptr);
+        EXPECT_EQ(dialog->sessionWindow(), nullptr);
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(UiDialogTest, ExitWithoutProfileAsksAndNoWritesNothing)
     dialog->saveOnExit();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], QStringLiteral(" Oh Oh Oh|Enregistrer la configuration ?"));
-    EXPECT_TRUE(zep::ui::app().profilePath.empty());
+    EXPECT_TRUE(state.profilePath.empty());
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
@@ -108,7 +108,7 @@ TEST_F(UiDialogTest, ProfileOnTheCommandLineIsWrittenBackWithoutQuestion)
         std::ofstream(path) << "[hote]\nadresse=as400\nport=23\necran=ecr01\nuser=bob\nbkeepa=O\ntkeepa=05\n";
     }
     delete dialog;
-    dialog = new zep::ui::Tfzep1(QString::fromStdString(path));
+    dialog = new zep::ui::Tfzep1(state, QString::fromStdString(path));
     EXPECT_TRUE(dialog->bcharge->isHidden());
     EXPECT_EQ(dialog->ehote->text(), QStringLiteral("as400"));
     EXPECT_EQ(dialog->eecran->text(), QStringLiteral("ECR01"));

@@ -33,19 +33,14 @@ protected:
         std::string error;
         ASSERT_TRUE(server->start(&error)) << error;
 
-        auto& st = zep::ui::app();
-        st.programFolder = dir.string();
-        st.programPath = (dir / "zep").string();
-        st.profilePath.clear();
-        st.profile = zep::ui::Profile{};
-        st.profile.image = std::string(ZEP_BIN_DIR) + "/interne/QOR_00.jpg";
-        st.attributes = zep::ui::builtinAttrTable();
-        st.displayDirty = false;
+        state.programFolder = dir.string();
+        state.programPath = (dir / "zep").string();
+        state.profile.image = std::string(ZEP_BIN_DIR) + "/interne/QOR_00.jpg";
         zep::ui::setMessageHook([this](const QString& caption, const QString& text) {
             messages.push_back(caption + "|" + text);
             return QMessageBox::Yes;
         });
-        dialog = new zep::ui::Tfzep1();
+        dialog = new zep::ui::Tfzep1(state);
         dialog->show();
     }
 
@@ -85,12 +80,13 @@ protected:
         dialog->emop->setText(kPassword);
         dialog->bconClick();
         ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
-        form = zep::ui::app().window;
+        form = dialog->sessionWindow();
         ASSERT_TRUE(form);
         ASSERT_TRUE(nextScreen());
     }
 
     fs::path dir;
+    zep::ui::AppState state;
     std::unique_ptr<demohost::Server> server;
     zep::ui::Tfzep1* dialog = nullptr;
     QPointer<zep::ui::Tzform> form;

@@ -95,20 +95,13 @@ void SessionFixture::SetUp()
              + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    auto& st = zep::ui::app();
-    st.programFolder = dir.string();
-    st.programPath = (dir / "zep").string();
-    st.profilePath.clear();
-    st.profile = zep::ui::Profile{};
-    st.attributes = zep::ui::builtinAttrTable();
-    st.keepAlive = false;
-    st.keepAliveMinutes = 0;
-    st.displayDirty = false;
+    state.programFolder = dir.string();
+    state.programPath = (dir / "zep").string();
     zep::ui::setMessageHook([this](const QString& caption, const QString& text) {
         messages.push_back(caption + "|" + text);
         return answer;
     });
-    dialog = new zep::ui::Tfzep1();
+    dialog = new zep::ui::Tfzep1(state);
     dialog->show();
 }
 
@@ -128,7 +121,7 @@ void SessionFixture::startSession()
     s.deviceName = "DSP01";
     s.titleLabel = "V 2.0.0";
     dialog->setEnabled(false);
-    form = new zep::ui::Tzform(s);
+    form = new zep::ui::Tzform(state, *dialog, s);
     form->FormCreate();
     ASSERT_TRUE(waitFor([&] { return form->receiveRunning(); }));
 }

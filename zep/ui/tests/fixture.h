@@ -58,7 +58,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the session window (after the test has set up app() options).
+    // Starts the session window (after the test has set up the state's options).
     void startSession();
     // Type byte then (when given) one frame, as the host sends them.
     void hostSends(uint8_t type, const Bytes& frame = {}, bool withFrame = true);
@@ -78,6 +78,7 @@ protected:
     uint8_t hostCell(int row, int col);
 
     std::filesystem::path dir;
+    zep::ui::AppState state;
     int host = -1;
     zep::ui::Tfzep1* dialog = nullptr;
     QPointer<zep::ui::Tzform> form;

@@ -4,7 +4,6 @@
 #include "zep/ui/keymap.h"
 #include "zep/ui/launcher.h"
 #include "zep/ui/profile.h"
-#include "zep/ui/trace.h"
 
 #include "common/inifile.h"
 
@@ -12,7 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <numeric>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -220,34 +218,6 @@ TEST_F(UiAtrTest, FileRoundTripsAndShortFileKeepsTheRest)
     AttrTable missing{};
     loadAtr(file("none.atr"), missing);
     EXPECT_EQ(missing, builtinAttrTable());
-}
-
-using UiTraceTest = TempDir;
-
-TEST_F(UiTraceTest, TypeLineLengthAndKeepAlive)
-{
-    uint8_t tab[256];
-    std::iota(tab, tab + 256, 0);
-    std::string path = file("t.txt", "old content");
-    TraceFile t;
-    ASSERT_TRUE(t.open(path));
-    t.serverType(0, "10:11:12");
-    uint8_t frame[3] = {0x04, 0x11, 0x40};
-    t.frameDump(frame, std::span<const uint8_t, 256>(tab, 256));
-    t.serverType(0x05, "10:11:13");
-    t.keepAlive("10:12:13");
-    t.close();
-    std::string expected = "\r\nServeur=>Client 10:11:12 00 3\r\n 04 11 40" + std::string(13 * 3, ' ')
-                           + " = @@@\r\n\r\nServeur=>Client 10:11:13 05\r\n"
-                             "\r\nKeep Alive Client=>Serveur 10:12:13 02\r\n";
-    EXPECT_EQ(slurp(path), expected);
-}
-
-TEST(UiTraceName, StaysInItsFolder)
-{
-    EXPECT_EQ(traceFileName("as400", "23", "DSP01"), "as400_23_DSP01.txt");
-    EXPECT_EQ(traceFileName("h", "1", "../../x/y"), "h_1_.._.._x_y.txt");
-    EXPECT_EQ(traceFileName("a\\b", "1", std::string("d\nx", 3)), "a_b_1_d_x.txt");
 }
 
 using UiLauncherTest = TempDir;

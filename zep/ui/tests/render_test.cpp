@@ -6,18 +6,17 @@ using namespace zeptest;
 
 namespace {
 
-struct NoView : zep::core::TerminalView {};
-
 class UiRenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ensureApp();
-        zep::ui::app().attributes = zep::ui::builtinAttrTable();
         term.setHostTable(hostTable());
         term.screen.setGeometry(24, 80);
         term.screen.clearHostBuffer();
-        view = std::make_unique<zep::ui::ScreenView>(term);
+        view = std::make_unique<zep::ui::ScreenView>(term, attributes);
+        // As the session window wires it: the model keeps the view's cell size.
+        view->cellSize = [this](int width, int height) { term.setCellSize(width, height); };
         view->resize(800, 480);
     }
     // Puts host bytes from (row, col).
@@ -39,9 +38,11 @@ protected:
         put(row, col - 1, {attribute});
         return f;
     }
+    // What the end of a screen message does, then a full redraw.
     QImage render()
     {
         term.rebuildDisplay();
+        term.layoutFields();
         view->renderScreen();
         return view->grab().toImage();
     }
@@ -51,8 +52,10 @@ protected:
         return img.pixelColor(r.left() + dx, r.top() + dy);
     }
 
-    NoView nv;
-    zep::core::Terminal term{nv};
+    zep::core::TerminalDisplay display;
+    zep::core::TerminalTransport transport;
+    zep::core::Terminal term{display, transport};
+    zep::ui::AttrTable attributes = zep::ui::builtinAttrTable();
     std::unique_ptr<zep::ui::ScreenView> view;
 };
 
@@ -112,7 +115,8 @@ TEST_F(UiRenderTest, CaretFillsTheLowerHalfInInsertMode)
     EXPECT_EQ(term.screen.state.caretHeight, h);
     EXPECT_EQ(at(img, 10, 20, 1, 1), QColor(0, 255, 0));
 
-    term.session.insertMode = true;
+    term.session.keyboardUnlocked = true;
+    term.keyInsert();
     view->drawCaret();
     img = view->grab().toImage();
     EXPECT_EQ(term.screen.state.caretHeight, h / 2);

@@ -281,14 +281,14 @@ TEST_F(UiSessionTest, StatusMessagesFromTheHost)
 
 TEST_F(UiSessionTest, KeepAliveAfterAQuietInterval)
 {
-    zep::ui::app().keepAlive = true;
-    zep::ui::app().keepAliveMinutes = 1;
-    zep::ui::app().profile.log = true;
+    state.keepAlive = true;
+    state.keepAliveMinutes = 1;
+    state.profile.log = true;
     startSession();
-    EXPECT_EQ(form->keepa().interval(), 60000);
-    form->keepa().setInterval(300);
+    EXPECT_EQ(form->session().keepAlive().interval(), std::chrono::milliseconds(60000));
+    form->session().keepAlive().setInterval(std::chrono::milliseconds(300));
     showEntryForm();
-    EXPECT_TRUE(form->keepa().isActive());
+    EXPECT_TRUE(form->session().keepAlive().active());
     auto frame = clientFrame(5000);
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(*frame, Bytes{0x02});
@@ -296,7 +296,7 @@ TEST_F(UiSessionTest, KeepAliveAfterAQuietInterval)
 
     // A screen without a read leaves the timer stopped.
     hostSends(0, cat({{0x04, 0x11, 0x00, 0x00, 0x11, 0x02, 0x02}, ebcdic("INFO")}));
-    ASSERT_TRUE(waitFor([&] { return !form->keepa().isActive(); }));
+    ASSERT_TRUE(waitFor([&] { return !form->session().keepAlive().active(); }));
     EXPECT_FALSE(clientFrame(700).has_value());
 
     form->close();
@@ -309,7 +309,7 @@ TEST_F(UiSessionTest, KeepAliveAfterAQuietInterval)
 
 TEST_F(UiSessionTest, TraceFileLines)
 {
-    zep::ui::app().profile.log = true;
+    state.profile.log = true;
     startSession();
     showEntryForm();
     QTest::keyClick(form->view(), Qt::Key_Return);
@@ -348,7 +348,7 @@ TEST_F(UiSessionTest, LostConnectionClosesTheWindowAndBringsTheDialogBack)
     EXPECT_TRUE(dialog->emop->text().isEmpty());
     EXPECT_EQ(dialog->ehote->text(), QStringLiteral("localhost"));
     EXPECT_TRUE(messages.empty()); // no question
-    EXPECT_TRUE(zep::ui::app().displayDirty);
+    EXPECT_TRUE(state.displayDirty);
 }
 
 TEST_F(UiSessionTest, ClosingAsksFirstAndNoKeepsTheSession)
@@ -369,7 +369,7 @@ TEST_F(UiSessionTest, ClosingAsksFirstAndNoKeepsTheSession)
 TEST_F(UiSessionTest, ProfileWrittenOnExitAndReadBack)
 {
     std::string path = (dir / "site.zep").string();
-    zep::ui::app().profilePath = path;
+    state.profilePath = path;
     dialog->ehote->setText("localhost");
     dialog->eport->setText("4400");
     dialog->eecran->setText("DSP01");
@@ -398,18 +398,18 @@ TEST_F(UiSessionTest, ProfileWrittenOnExitAndReadBack)
     EXPECT_EQ(fs::file_size(dir / "site.atr"), 384u);
 
     // A new dialog on that profile shows the same fields and hides "Configuration ?".
-    zep::ui::app().profile = zep::ui::Profile{};
-    zep::ui::Tfzep1 again(QString::fromStdString(path));
+    state.profile = zep::ui::Profile{};
+    zep::ui::Tfzep1 again(state, QString::fromStdString(path));
     EXPECT_EQ(again.ehote->text(), QStringLiteral("localhost"));
     EXPECT_EQ(again.euser->text(), QStringLiteral("QUSER"));
     EXPECT_TRUE(again.bcharge->isHidden());
-    EXPECT_TRUE(zep::ui::app().profile.cadre);
-    EXPECT_EQ(zep::ui::app().profile.width, 900);
+    EXPECT_TRUE(state.profile.cadre);
+    EXPECT_EQ(state.profile.width, 900);
 }
 
 TEST_F(UiSessionTest, KeyPanelButtonsSendTheirAid)
 {
-    zep::ui::app().profile.touches = true;
+    state.profile.touches = true;
     startSession();
     showEntryForm();
     auto* panel = form->touches();
