@@ -10,6 +10,17 @@ void tabinverse(const uint8_t* tabhote, uint8_t* tabpc)
         tabpc[tabhote[i]] = uint8_t(i);
 }
 
+bool isOneToOne(const uint8_t* table)
+{
+    bool seen[256] = {};
+    for (int i = 0; i < 256; ++i) {
+        if (seen[table[i]])
+            return false;
+        seen[table[i]] = true;
+    }
+    return true;
+}
+
 void traduit(unsigned count, uint8_t* data, const uint8_t* table)
 {
     for (unsigned i = 0; i < count; ++i)

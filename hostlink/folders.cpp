@@ -1,6 +1,9 @@
 #include "folders.h"
 
+#include "common/safefile.h"
+
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,26 +31,22 @@ bool isDots(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' &&
 
 void suprep(const std::string& folder)
 {
-    // Let us list and delete in it even if it was made read-only.
-    struct stat self;
-    if (::lstat(folder.c_str(), &self) != 0 || !S_ISDIR(self.st_mode))
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty() || path == "/")
         return;
-    ::chmod(folder.c_str(), (self.st_mode & 07777) | S_IRWXU);
-    if (DirHandle dir{::opendir(folder.c_str())}) {
-        while (dirent* e = ::readdir(dir.get())) {
-            if (isDots(e->d_name))
-                continue;
-            std::string path = join(folder, e->d_name);
-            struct stat st;
-            if (::lstat(path.c_str(), &st) != 0)
-                continue;
-            if (S_ISDIR(st.st_mode))
-                suprep(path);
-            else
-                ::unlink(path.c_str());
-        }
-    }
-    ::rmdir(folder.c_str());
+    // Through the parent's descriptor: a link put in place of the folder, or of
+    // anything in it, is removed and never followed.
+    std::size_t slash = path.rfind('/');
+    std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    zep::Fd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir)
+        zep::removeTreeAt(dir.get(), name);
 }
 
 std::string cherchefic(const std::string& folder, const std::string& name)

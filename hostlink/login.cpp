@@ -54,12 +54,22 @@ void sendCodePage(int sock)
     envtrame(sock, cp, 4, 0);
 }
 
-bool receiveTable(LinkState& link)
+enum class Table { Ok, Lost, Refused };
+
+// Only a table that maps the 256 bytes one to one is taken: with any other,
+// two PC texts meet in one host text and a name the host echoes is not the one
+// that was sent.
+Table receiveTable(LinkState& link)
 {
-    if (rcvtrame(link.sock, link.tabhote.data(), 256, 0) <= 0)
-        return false;
+    std::array<uint8_t, 256> table{};
+    int n = rcvtrame(link.sock, table.data(), int(table.size()), 0);
+    if (n <= 0)
+        return Table::Lost;
+    if (n != int(table.size()) || !isOneToOne(table.data()))
+        return Table::Refused;
+    link.tabhote = table;
     tabinverse(link.tabhote.data(), link.tabpc.data());
-    return true;
+    return Table::Ok;
 }
 
 // One text frame: translated to the host code page and always scrambled.
@@ -148,8 +158,11 @@ int libraryOpen(LinkState& link, const char* host, const char* port, const char*
     if (receiveByte(link.sock) != kReady)
         return fail({}, false);
     sendCodePage(link.sock);
-    if (!receiveTable(link))
-        return fail({}, false);
+    switch (receiveTable(link)) {
+    case Table::Ok: break;
+    case Table::Lost: return fail({}, false);
+    case Table::Refused: return fail(kBadTableText, false);
+    }
     int scramble = receiveByte(link.sock);
     if (scramble < 0)
         return fail({}, false);
@@ -203,8 +216,11 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
     out.portText = req.port;
 
     sendCodePage(link.sock);
-    if (!receiveTable(link))
-        return lost();
+    switch (receiveTable(link)) {
+    case Table::Ok: break;
+    case Table::Lost: return lost();
+    case Table::Refused: ui.showError(kBadTableText); return lost();
+    }
 
     uint8_t address[4];
     std::memcpy(address, &rec.addr.sin_addr.s_addr, 4); // already in network order
@@ -226,7 +242,8 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
         int n = link.receive(list.data(), kMessageCapacity);
         if (n <= 0)
             return lost();
-        if (n > 1 && processUpdateList(link, list.data(), n, req.programFolder, req.programPath, ui)) {
+        UpdateSettings updates{req.updatesAllowed, req.programFolder, req.programPath};
+        if (n > 1 && processUpdateList(link, list.data(), n, updates, ui)) {
             closeSocket(link.sock);
             return TerminalLoginResult::UpdateRestart;
         }

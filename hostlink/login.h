@@ -37,6 +37,7 @@ struct TerminalLoginRequest {
     std::string user;
     std::string displayName;
     bool graphical = true;         // "Uiliser Interface graphique "
+    bool updatesAllowed = false;   // the profile lets this host update the program (maj=O)
     std::string programFolder;     // where updates land and the marker lives
     std::string programPath;       // the running program, for the restart check
 };
@@ -61,6 +62,10 @@ enum class TerminalLoginResult {
 };
 
 TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginUi& ui, TerminalSession& out);
+
+// The text of a refused host table (one that does not map the 256 bytes one to one).
+inline constexpr const char* kBadTableText =
+    "Table de conversion de l'h\xF4te refus\xE9" "e : elle ne fait pas correspondre les 256 caract\xE8res un \xE0 un";
 
 // Fields of the terminal's login answer (already translated), taken only when
 // the answer reaches them, each right-trimmed.

@@ -2,12 +2,14 @@
 
 #include "codepage.h"
 
+#include "common/safefile.h"
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
-#include <memory>
 #include <sys/stat.h>
-#include <utime.h>
+#include <unistd.h>
 
 namespace hostlink {
 
@@ -15,11 +17,153 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+constexpr ProgramFile kProgramFiles[] = {
+    {"zep", true},
+    {"zepxfer", true},
+    {"zeprestart", true},
+    {"setup", true},
+    {"assocreg", true},
+    {"libzeplink.so", true},
+    {"cl.sh", true},
+    {"zexcel1.sh", true},
+    {"zexcel2.sh", true},
+    {"interne/docrun", true},
+    {"interne/lib_VantaChart.so", true},
+    {"interne/lib_VantaWord.so", true},
+    {"interne/lib_VantaExcel.so", true},
+    {"interne/QOR_00.jpg", false},
+    {"interne/web.gif", false},
+    {"interne/email.gif", false},
+    {"interne/shell.gif", false},
+    {"interne/word.gif", false},
+    {"interne/chart.gif", false},
+    {"interne/excel.gif", false},
 };
 
+constexpr mode_t kProgramMode = 0755;
+constexpr mode_t kDataMode = 0644;
+
+// What the program folder holds under an update's name.
+struct LocalFile {
+    bool refused = false; // a link, or not a regular file, on the way or at the end
+    bool exists = false;
+    struct stat st {};
+};
+
+std::vector<std::string> parts(const std::string& name)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        out.push_back(name.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// The folder that holds name's last part, reached from root part by part
+// without following a link; missing folders are made when create is set.
+// Invalid with missing set when a folder is not there (and not made).
+zep::Fd openParent(int root, const std::string& name, bool create, bool& missing)
+{
+    missing = false;
+    std::vector<std::string> p = parts(name);
+    zep::Fd dir(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+    for (std::size_t i = 0; dir && i + 1 < p.size(); ++i) {
+        zep::Fd next = zep::openFolderAt(dir.get(), p[i]);
+        if (!next && errno == ENOENT) {
+            if (!create) {
+                missing = true;
+                return {};
+            }
+            if (::mkdirat(dir.get(), p[i].c_str(), kProgramMode) == 0 || errno == EEXIST)
+                next = zep::openFolderAt(dir.get(), p[i]);
+        }
+        dir = std::move(next);
+    }
+    return dir;
+}
+
+std::string lastPart(const std::string& name)
+{
+    std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+LocalFile inspect(int root, const std::string& name)
+{
+    LocalFile f;
+    bool missing = false;
+    zep::Fd parent = openParent(root, name, false, missing);
+    if (!parent) {
+        f.refused = !missing;
+        return f;
+    }
+    if (::fstatat(parent.get(), lastPart(name).c_str(), &f.st, AT_SYMLINK_NOFOLLOW) != 0) {
+        f.refused = errno != ENOENT;
+        return f;
+    }
+    f.exists = true;
+    f.refused = !S_ISREG(f.st.st_mode);
+    return f;
+}
+
+bool isRunningProgram(const std::string& local, const LocalFile& f, const std::string& programPath)
+{
+    if (programPath.empty())
+        return false;
+    if (fs::path(local).lexically_normal() == fs::path(programPath).lexically_normal())
+        return true;
+    struct stat running;
+    return f.exists && ::stat(programPath.c_str(), &running) == 0 && running.st_dev == f.st.st_dev
+           && running.st_ino == f.st.st_ino;
+}
+
+void createMarker(int root)
+{
+    zep::Fd(::openat(root, kUpdateMarker, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kDataMode));
+}
+
+// A new file beside the final one, in the same folder, so the rename is atomic.
+zep::Fd createTemporary(int dir, const std::string& finalName, std::string& tmpName)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmpName = "." + finalName + ".maj" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        zep::Fd fd = zep::createAt(dir, tmpName, 0600);
+        if (fd || errno != EEXIST)
+            return fd;
+    }
+    return {};
+}
+
+bool writeAll(int fd, const uint8_t* data, std::size_t n)
+{
+    while (n > 0) {
+        ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        data += w;
+        n -= std::size_t(w);
+    }
+    return true;
+}
+
 } // namespace
+
+std::span<const ProgramFile> programFiles() { return kProgramFiles; }
+
+const ProgramFile* findProgramFile(std::string_view name)
+{
+    for (const ProgramFile& f : kProgramFiles)
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
 
 std::vector<UpdateEntry> parseUpdateList(const uint8_t* frame, int length, const uint8_t* tabhote)
 {
@@ -63,32 +207,31 @@ bool isSafeUpdateName(const std::string& name)
     return name.find('\0') == std::string::npos;
 }
 
-bool rcvfic(const LinkState& link, const UpdateEntry& entry, const std::string& programFolder,
-            const std::string& programPath, UpdateUi& ui)
+bool rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSettings& settings, UpdateUi& ui)
 {
-    if (!isSafeUpdateName(entry.hostName))
+    const ProgramFile* program = findProgramFile(entry.hostName);
+    if (!settings.allowed || !program || !isSafeUpdateName(entry.hostName) || entry.size > kMaxUpdateSize)
         return false;
-    std::string local = programFolder + "/" + entry.hostName;
-    struct stat st;
-    if (::stat(local.c_str(), &st) == 0 && int64_t(entry.time) - int64_t(st.st_mtime) <= 1)
+    zep::Fd root(::open(settings.programFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root)
+        return false;
+    LocalFile local = inspect(root.get(), entry.hostName);
+    if (local.refused || (local.exists && int64_t(entry.time) - int64_t(local.st.st_mtime) <= 1))
         return false;
 
-    std::string marker = programFolder + "/" + kUpdateMarker;
-    if (!fs::exists(marker))
-        std::unique_ptr<std::FILE, FileCloser>(std::fopen(marker.c_str(), "wb"));
+    const std::string localPath = settings.programFolder + "/" + entry.hostName;
+    const bool replacesProgram = isRunningProgram(localPath, local, settings.programPath);
+    bool missing = false;
+    zep::Fd parent = openParent(root.get(), entry.hostName, true, missing);
+    const std::string finalName = lastPart(entry.hostName) + (replacesProgram ? kReplacementSuffix : "");
+    std::string tmpName;
+    zep::Fd out = parent ? createTemporary(parent.get(), finalName, tmpName) : zep::Fd();
+    if (!out)
+        return false; // nothing asked for: nowhere to put it
+    const mode_t mode = local.exists ? (local.st.st_mode & 0777) : (program->executable ? kProgramMode : kDataMode);
 
-    ui.showDownload(true, "T\xE9l\xE9" "chargement " + local, entry.size);
-
-    bool replacesProgram = false;
-    std::error_code ec;
-    if (!programPath.empty()
-        && (fs::path(local).lexically_normal() == fs::path(programPath).lexically_normal()
-            || fs::equivalent(local, programPath, ec))) {
-        replacesProgram = true;
-        local.back() = '_';
-    }
-    fs::remove(local, ec);
-    fs::create_directories(fs::path(local).parent_path(), ec);
+    createMarker(root.get());
+    ui.showDownload(true, "T\xE9l\xE9" "chargement " + localPath, entry.size);
 
     MessageBuffer buf{};
     std::size_t n = std::min(entry.hostName.size(), buf.size());
@@ -96,41 +239,51 @@ bool rcvfic(const LinkState& link, const UpdateEntry& entry, const std::string& 
     traduit(unsigned(n), buf.data(), link.tabpc.data());
     link.send(buf.data(), int(n));
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(local.c_str(), "wb"));
-    uint32_t total = 0;
+    // At least one frame, also for an empty file; the file counts only when
+    // exactly its announced size arrived.
+    uint64_t total = 0;
+    bool written = true;
     do {
         buf.fill(0);
         int r = link.receive(buf.data(), kMessageCapacity);
         if (r <= 0)
             break;
-        if (file)
-            std::fwrite(buf.data(), 1, std::size_t(r), file.get());
-        total += uint32_t(r);
-        ui.setProgress(total);
+        std::size_t room = total < entry.size ? std::size_t(entry.size - total) : 0;
+        std::size_t keep = std::min(std::size_t(r), room);
+        written = written && writeAll(out.get(), buf.data(), keep);
+        total += uint64_t(r);
+        ui.setProgress(uint32_t(std::min<uint64_t>(total, entry.size)));
     } while (total < entry.size);
-
     ui.showDownload(false, {}, 0);
-    file.reset();
-    utimbuf times{time_t(entry.time), time_t(entry.time)};
-    ::utime(local.c_str(), &times);
-    return replacesProgram;
+
+    const timespec times[2] = {{time_t(entry.time), 0}, {time_t(entry.time), 0}};
+    bool whole = written && total == entry.size && ::fchmod(out.get(), mode) == 0 && ::futimens(out.get(), times) == 0
+                 && ::fsync(out.get()) == 0;
+    out.reset();
+    if (whole)
+        whole = ::renameat(parent.get(), tmpName.c_str(), parent.get(), finalName.c_str()) == 0;
+    if (!whole)
+        ::unlinkat(parent.get(), tmpName.c_str(), 0);
+    return whole && replacesProgram;
 }
 
-bool processUpdateList(const LinkState& link, const uint8_t* frame, int length,
-                       const std::string& programFolder, const std::string& programPath, UpdateUi& ui)
+bool processUpdateList(const LinkState& link, const uint8_t* frame, int length, const UpdateSettings& settings,
+                       UpdateUi& ui)
 {
-    ui.showUpdateWindow(true);
     bool restart = false;
-    for (const UpdateEntry& e : parseUpdateList(frame, length, link.tabhote.data()))
-        if (rcvfic(link, e, programFolder, programPath, ui))
-            restart = true;
-    ui.showUpdateWindow(false);
+    if (settings.allowed) {
+        ui.showUpdateWindow(true);
+        for (const UpdateEntry& e : parseUpdateList(frame, length, link.tabhote.data()))
+            if (rcvfic(link, e, settings, ui))
+                restart = true;
+        ui.showUpdateWindow(false);
+    }
 
     uint8_t last = restart ? 1 : 0;
     link.send(&last, 1);
-    if (!restart) {
+    if (settings.allowed && !restart) {
         std::error_code ec;
-        fs::remove(programFolder + "/" + kUpdateMarker, ec);
+        fs::remove(settings.programFolder + "/" + kUpdateMarker, ec);
     }
     return restart;
 }

@@ -1,11 +1,17 @@
 #pragma once
 // The program update list sent during the terminal login, and the download of
 // each file that is missing or older on the PC.
+//
+// A host may replace program files only when the user allows it for that host,
+// and then only the files the program folder is made of: regular files, reached
+// without a link, of a bounded size, written beside and renamed once whole.
 
 #include "link.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hostlink {
@@ -31,6 +37,19 @@ struct UpdateEntry {
 
 constexpr const char* kUpdateMarker = "zepmaj.dat";
 constexpr std::size_t kMaxUpdateName = 199;
+// Larger files are never taken from a host.
+constexpr uint32_t kMaxUpdateSize = 64u << 20;
+// The running program's replacement is written beside it under its name and this.
+constexpr const char* kReplacementSuffix = "_";
+
+// One file of the program folder, by its path relative to the folder.
+struct ProgramFile {
+    std::string_view name;
+    bool executable;
+};
+// The files the installed program folder is made of: the only ones an update may write.
+std::span<const ProgramFile> programFiles();
+const ProgramFile* findProgramFile(std::string_view name);
 
 // Parses the list frame (already received). Stops at a zero name length or at an
 // entry that does not fit the frame; names longer than 199 bytes are dropped.
@@ -39,14 +58,20 @@ std::vector<UpdateEntry> parseUpdateList(const uint8_t* frame, int length, const
 // A host name that stays inside the program folder: relative, no ".." part.
 bool isSafeUpdateName(const std::string& hostName);
 
-// Downloads one entry when needed (rcvfic). Returns true when the running
-// program was replaced (written beside it with its last character as '_').
-bool rcvfic(const LinkState& link, const UpdateEntry& entry, const std::string& programFolder,
-            const std::string& programPath, UpdateUi& ui);
+struct UpdateSettings {
+    bool allowed = false;       // profile key maj=O for this host
+    std::string programFolder;  // where updates land and the marker lives
+    std::string programPath;    // the running program, written beside itself
+};
 
-// Walks a received list frame of more than one byte and sends the final byte.
-// Returns true when the program itself was replaced.
-bool processUpdateList(const LinkState& link, const uint8_t* frame, int length,
-                       const std::string& programFolder, const std::string& programPath, UpdateUi& ui);
+// Downloads one entry when it is allowed and needed (rcvfic). Returns true when
+// the running program's replacement was written whole beside it.
+bool rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSettings& settings, UpdateUi& ui);
+
+// Answers a received list frame of more than one byte: without the user's leave
+// no file is asked for; either way the final byte goes out, so the stream stays
+// in step. Returns true when the program itself was replaced.
+bool processUpdateList(const LinkState& link, const uint8_t* frame, int length, const UpdateSettings& settings,
+                       UpdateUi& ui);
 
 } // namespace hostlink

@@ -39,6 +39,26 @@ TEST(Suprep, RemovesReadOnlyTreesAndIgnoresMissingFolders)
     EXPECT_FALSE(fs::exists(root));
 }
 
+TEST(Suprep, LinksAreRemovedNeverFollowed)
+{
+    fs::path root = scratch("suprep_links");
+    fs::path victim = scratch("suprep_victim");
+    touch(victim / "keep.txt");
+    fs::permissions(victim, fs::perms(0700));
+    fs::create_directories(root / "tree");
+    fs::create_symlink(victim, root / "tree" / "folder_link");
+    fs::create_symlink(victim / "keep.txt", root / "tree" / "file_link");
+    fs::create_symlink(victim, root / "top_link");
+
+    suprep((root / "top_link").string()); // a link in place of the folder: left alone
+    suprep((root / "tree").string());
+    EXPECT_FALSE(fs::exists(root / "tree"));
+    EXPECT_TRUE(fs::exists(victim / "keep.txt"));
+    EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0700));
+    fs::remove_all(root);
+    fs::remove_all(victim);
+}
+
 TEST(Cherchefic, FindsDeepFilesButNotFoldersOfThatName)
 {
     fs::path root = scratch("cherche");

@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 #include <fstream>
+#include <sstream>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -265,9 +267,10 @@ std::vector<uint8_t> listEntry(const std::string& name, uint32_t size, uint32_t 
     return e;
 }
 
-TerminalLoginRequest request(int port, const std::string& folder)
+TerminalLoginRequest request(int port, const std::string& folder, bool updates = false)
 {
     TerminalLoginRequest r;
+    r.updatesAllowed = updates;
     r.host = "127.0.0.1";
     r.port = std::to_string(port);
     r.password = "secret";
@@ -280,6 +283,45 @@ TerminalLoginRequest request(int port, const std::string& folder)
 }
 
 } // namespace
+
+TEST(Login, HostTableThatIsNotOneToOneIsRefusedInBothDialects)
+{
+    std::vector<uint8_t> identity(256);
+    for (int i = 0; i < 256; ++i)
+        identity[i] = uint8_t(i);
+    std::vector<uint8_t> dotToNul = identity;
+    dotToNul[0x4B] = 0x00; // two host bytes become a zero
+    std::vector<uint8_t> dotDot = identity;
+    dotDot['/'] = '.';     // a separator becomes a dot
+    std::vector<uint8_t> shortTable(identity.begin(), identity.begin() + 255);
+    for (const auto& table : {dotToNul, dotDot, shortTable}) {
+        auto host = [&table](int fd) {
+            Host h{fd};
+            h.send({0}, 0);
+            h.recv(0);
+            h.send(table, 0);
+            uint8_t probe;
+            ::recv(fd, &probe, 1, 0); // until the client hangs up
+        };
+        {
+            ScriptedPeer peer(host);
+            LinkState link;
+            std::vector<char> err(kMessageCapacity + 1, 0);
+            EXPECT_EQ(libraryOpen(link, "127.0.0.1", peer.portText().c_str(), "U", "P", nullptr, err.data()), -1);
+            EXPECT_EQ(errText(err.data()), kBadTableText) << table.size();
+            EXPECT_EQ(link.sock, -1);
+        }
+        {
+            ScriptedPeer peer(host);
+            RecordingUi ui;
+            TerminalSession out;
+            EXPECT_EQ(terminalOpen(request(peer.port(), "/tmp"), ui, out), TerminalLoginResult::Failed);
+            EXPECT_EQ(ui.events, (std::vector<std::string>{"address 127.0.0.1 /Port: ", "bcon off",
+                                                           std::string("error ") + kBadTableText, "bcon on"}));
+            EXPECT_EQ(out.link.sock, -1);
+        }
+    }
+}
 
 TEST(TerminalLogin, FullHandshakeWithCommandChannel)
 {
@@ -391,26 +433,27 @@ TEST(TerminalLogin, UpdateDownloadsWhatIsMissingOrOlder)
     fs::path folder = fs::temp_directory_path() / ("zep_upd" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    std::ofstream(folder / "same.txt") << "old";
-    std::ofstream(folder / "older.txt") << "old";
+    std::ofstream(folder / "cl.sh") << "old";
+    std::ofstream(folder / "zexcel1.sh") << "old";
+    fs::permissions(folder / "zexcel1.sh", fs::perms(0750));
     const uint32_t t = 1700000000;
     auto setTime = [](const fs::path& p, time_t when) {
         struct timespec ts[2] = {{when, 0}, {when, 0}};
         ::utimensat(AT_FDCWD, p.c_str(), ts, 0);
     };
-    setTime(folder / "same.txt", t - 1);   // 1 s older: kept
-    setTime(folder / "older.txt", t - 2);  // 2 s older: fetched
+    setTime(folder / "cl.sh", t - 1);      // 1 s older: kept
+    setTime(folder / "zexcel1.sh", t - 2); // 2 s older: fetched
 
     TerminalScript s;
     s.flagFrame = {1, 0};
     std::vector<uint8_t> list;
-    for (auto e : {listEntry("same.txt", 3, t), listEntry("older.txt", 3, t), listEntry("../evil", 1, t),
-                   listEntry("sub/dir/new.bin", 40000, t), listEntry("zep", 4, t)})
+    for (auto e : {listEntry("cl.sh", 3, t), listEntry("zexcel1.sh", 3, t), listEntry("../evil", 1, t),
+                   listEntry("interne/web.gif", 40000, t), listEntry("zep", 4, t)})
         list.insert(list.end(), e.begin(), e.end());
     list.insert(list.end(), {0, 0});
     s.list = list;
-    s.files["older.txt"] = "new";
-    s.files["sub/dir/new.bin"] = std::string(32767, 'z'); // the rest follows in a second frame
+    s.files["zexcel1.sh"] = "new";
+    s.files["interne/web.gif"] = std::string(32767, 'z'); // the rest follows in a second frame
     s.files["zep"] = "ELF!";
     std::ofstream(folder / "zep") << "running";
     setTime(folder / "zep", t - 100);
@@ -436,28 +479,105 @@ TEST(TerminalLogin, UpdateDownloadsWhatIsMissingOrOlder)
                 s.requested.push_back(name);
                 const std::string& content = s.files[name];
                 h.send(std::vector<uint8_t>(content.begin(), content.end()));
-                if (name == "sub/dir/new.bin")
+                if (name == "interne/web.gif")
                     h.send(std::vector<uint8_t>(40000 - 32767, 'y'));
             }
         });
-        EXPECT_EQ(terminalOpen(request(peer.port(), folder.string()), ui, out), TerminalLoginResult::UpdateRestart);
+        EXPECT_EQ(terminalOpen(request(peer.port(), folder.string(), true), ui, out),
+                  TerminalLoginResult::UpdateRestart);
     }
-    EXPECT_EQ(s.requested, (std::vector<std::string>{"older.txt", "sub/dir/new.bin", "zep"}));
+    EXPECT_EQ(s.requested, (std::vector<std::string>{"zexcel1.sh", "interne/web.gif", "zep"}));
     EXPECT_EQ(s.finalByte, 1);
-    EXPECT_EQ(fs::file_size(folder / "sub/dir/new.bin"), 40000u);
-    EXPECT_EQ(fs::file_size(folder / "ze_"), 4u); // the running program is written beside itself
-    EXPECT_EQ(fs::file_size(folder / "zep"), 7u); // the running copy is untouched
-    std::ifstream older(folder / "older.txt");
+    EXPECT_EQ(fs::file_size(folder / "interne/web.gif"), 40000u);
+    EXPECT_EQ(fs::status(folder / "interne/web.gif").permissions(), fs::perms(0644));
+    EXPECT_EQ(fs::status(folder / "zexcel1.sh").permissions(), fs::perms(0750)); // the file's own rights stay
+    EXPECT_EQ(fs::file_size(folder / "zep_"), 4u); // the running program is written beside itself
+    EXPECT_EQ(fs::file_size(folder / "zep"), 7u);  // the running copy is untouched
+    std::ifstream older(folder / "zexcel1.sh");
     std::string content;
     older >> content;
     EXPECT_EQ(content, "new");
     struct stat st;
-    ::stat((folder / "older.txt").c_str(), &st);
+    ::stat((folder / "zexcel1.sh").c_str(), &st);
     EXPECT_EQ(st.st_mtime, time_t(t));
     EXPECT_TRUE(fs::exists(folder / kUpdateMarker)); // left for the restart helper
     EXPECT_EQ(out.link.sock, -1);
     EXPECT_EQ(ui.events.front(), "address 127.0.0.1 /Port: ");
     fs::remove_all(folder);
+}
+
+TEST(TerminalLogin, UpdatesNeedTheUsersLeaveAndReachOnlyTheProgramsOwnFiles)
+{
+    fs::path base = fs::temp_directory_path() / ("zep_updleave" + std::to_string(::getpid()));
+    fs::path folder = base / "prog", victim = base / "victim";
+    const uint32_t t = 1700000000;
+    auto entries = [&](std::vector<std::vector<uint8_t>> es) {
+        std::vector<uint8_t> list;
+        for (auto& e : es)
+            list.insert(list.end(), e.begin(), e.end());
+        list.insert(list.end(), {0, 0});
+        return list;
+    };
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    struct Case {
+        const char* what;
+        bool allowed;
+        std::vector<std::string> requested;
+        std::string library; // libzeplink.so afterwards
+    };
+    const Case cases[] = {
+        {"off: nothing asked, nothing written", false, {}, "old"},
+        {"on: only whole files of the program's own set", true, {"libzeplink.so", "zexcel1.sh"}, "host code"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(base);
+        fs::create_directories(folder);
+        fs::create_directories(victim);
+        std::ofstream(victim / "cl.sh") << "victim";
+        std::ofstream(victim / "web.gif") << "victim";
+        std::ofstream(folder / "libzeplink.so") << "old";
+        std::ofstream(folder / "zexcel1.sh") << "old";
+        for (const char* name : {"libzeplink.so", "zexcel1.sh"}) {
+            struct timespec old[2] = {{time_t(t) - 100, 0}, {time_t(t) - 100, 0}};
+            ::utimensat(AT_FDCWD, (folder / name).c_str(), old, 0);
+        }
+        fs::create_symlink(victim / "cl.sh", folder / "cl.sh");
+        fs::create_symlink(victim, folder / "interne");
+
+        TerminalScript s;
+        s.flagFrame = {1, 0};
+        s.list = entries({listEntry("libzeplink.so", 9, t), listEntry("evil.sh", 4, t), listEntry("cl.sh", 4, t),
+                          listEntry("interne/web.gif", 4, t), listEntry("zexcel2.sh", kMaxUpdateSize + 1, t),
+                          listEntry("zexcel1.sh", 3, t)});
+        s.files["libzeplink.so"] = "host code";
+        s.files["zexcel1.sh"] = "12345"; // more than announced: never put in place
+        RecordingUi ui;
+        TerminalSession out;
+        {
+            ScriptedPeer peer([&](int fd) { runTerminalHost(fd, s); });
+            EXPECT_EQ(terminalOpen(request(peer.port(), folder.string(), c.allowed), ui, out),
+                      TerminalLoginResult::LoggedOn) << c.what;
+        }
+        closeSocket(out.link.sock);
+        EXPECT_EQ(s.requested, c.requested) << c.what;
+        EXPECT_EQ(s.finalByte, 0) << c.what;
+        EXPECT_EQ(s.seen.user, "MARIE") << c.what << ": the stream stayed in step";
+        EXPECT_EQ(read(folder / "libzeplink.so"), c.library) << c.what;
+        EXPECT_EQ(read(folder / "zexcel1.sh"), "old") << c.what;
+        EXPECT_EQ(read(victim / "cl.sh"), "victim") << c.what;
+        EXPECT_EQ(read(victim / "web.gif"), "victim") << c.what;
+        EXPECT_TRUE(fs::is_symlink(folder / "cl.sh")) << c.what;
+        EXPECT_FALSE(fs::exists(folder / kUpdateMarker)) << c.what;
+        std::size_t entriesLeft = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+        EXPECT_EQ(entriesLeft, 4u) << c.what << ": no temporary file left";
+        EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), "update shown"), c.allowed ? 1 : 0) << c.what;
+    }
+    fs::remove_all(base);
 }
 
 TEST(UpdateList, NamesThatLeaveTheFolderAreUnsafe)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "hostlink/protocol.h"
 
@@ -41,6 +43,12 @@ std::vector<std::string_view> words(std::string_view line)
     return out;
 }
 } // namespace
+
+int createTraceFile(const std::string& path)
+{
+    ::unlink(path.c_str());
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
 
 std::string traceTime()
 {
@@ -106,8 +114,10 @@ std::string traceFileName(const std::string& host, const std::string& port, cons
 
 bool TraceFile::open(const std::string& path)
 {
-    std::remove(path.c_str());
-    file_.reset(std::fopen(path.c_str(), "w+b"));
+    int fd = createTraceFile(path);
+    file_.reset(fd >= 0 ? ::fdopen(fd, "w+b") : nullptr);
+    if (!file_ && fd >= 0)
+        ::close(fd);
     return file_ != nullptr;
 }
 

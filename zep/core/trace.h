@@ -11,6 +11,11 @@
 
 namespace zep::core {
 
+// Creates the session trace file new, for reading and writing: a file (or a
+// link) already at path is removed, never followed; the new one is private
+// (0600), since it holds every screen. A descriptor, or -1.
+int createTraceFile(const std::string& path);
+
 // Current local time as the trace shows it (HH:MM:SS).
 std::string traceTime();
 
@@ -37,7 +42,8 @@ std::string traceFileName(const std::string& host, const std::string& port, cons
 // The trace file of a session: every append reaches the disk at once.
 class TraceFile {
 public:
-    // Deletes an existing file and creates a new one. False (no trace) on failure.
+    // Deletes an existing file and creates a new private one (createTraceFile).
+    // False (no trace) on failure.
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return file_ != nullptr; }

@@ -274,6 +274,7 @@ void Tfzep1::bconClick()
     req.user = toPc(euser->text());
     req.displayName = toPc(eecran->text());
     req.graphical = cbig->isChecked();
+    req.updatesAllowed = app_.profile.maj;
     req.programFolder = app_.programFolder;
     req.programPath = app_.programPath;
 

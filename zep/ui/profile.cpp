@@ -103,6 +103,7 @@ void readProfile(const std::string& path, const std::string& programFolder, Prof
     readText(doc, kHote, "tkeepa", p.tkeepa);
     if (p.tkeepa.size() > 2)
         p.tkeepa.resize(2);
+    readBool(doc, kHote, "maj", p.maj);
 
     readBool(doc, kWindow, "igraph", p.igraph);
     // An empty image key counts as absent.

@@ -27,6 +27,7 @@ struct Profile {
     std::string user;
     bool bkeepa = false;
     std::string tkeepa = "00";
+    bool maj = false;         // the host may update the program (never written)
     // window
     bool igraph = true;
     std::string image;      // as written in the profile (a bare name is in the program folder)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,32 @@ TEST(TraceDump, SixteenBytesALineAndAPaddedLastLine)
     std::string dump = traceDump(bytes, ident);
     EXPECT_EQ(dump, " 04 11 41 42 F9 FA 40 10 43 44 45 46 47 48 49 4A = @@AB\xF9@@@CDEFGHIJ\r\n"
                     " 4B 4C" + std::string(14 * 3, ' ') + " = KL\r\n");
+}
+
+TEST(TraceFile, MadeNewAndPrivateWhateverStoodAtItsName)
+{
+    fs::path dir = fs::temp_directory_path() / ("zep_tracefile" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "victim.txt") << "victim";
+    std::ofstream(dir / "old.txt") << "old trace";
+    fs::permissions(dir / "old.txt", fs::perms(0644));
+    fs::create_symlink(dir / "victim.txt", dir / "link.txt");
+    for (const char* name : {"old.txt", "link.txt", "new.txt"}) {
+        fs::path path = dir / name;
+        int fd = createTraceFile(path.string());
+        ASSERT_GE(fd, 0) << name;
+        EXPECT_EQ(::write(fd, "T", 1), 1);
+        ::close(fd);
+        EXPECT_FALSE(fs::is_symlink(path)) << name;
+        EXPECT_EQ(fs::file_size(path), 1u) << name;
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms(0600)) << name;
+    }
+    std::ifstream victim(dir / "victim.txt");
+    std::string content;
+    victim >> content;
+    EXPECT_EQ(content, "victim");
+    fs::remove_all(dir);
 }
 
 TEST(TraceDump, HostMessagesAreReadBack)

@@ -51,7 +51,7 @@ TEST_F(UiProfileTest, ReadsEveryKeyAndKeepsDefaultsOfMissingOnes)
 {
     std::string path = file("a.zep",
                             "[hote]\r\nadresse=host1\r\nport=4400\r\necran=dsp01\r\nuser=bob\r\nbkeepa= o \r\n"
-                            "tkeepa=05\r\n[window]\r\nigraph=N\r\nnoimage=O\r\ndebug=O\r\nlog=O\r\ntop=10\r\n"
+                            "tkeepa=05\r\nmaj=o\r\n[window]\r\nigraph=N\r\nnoimage=O\r\ndebug=O\r\nlog=O\r\ntop=10\r\n"
                             "left=20\r\nwidth=900\r\nheight=700\r\nwinmax=O\r\nfontname=Liberation Mono\r\n"
                             "fontstyle=UNDER,BOLD\r\ncadre=O\r\nregle=O\r\ncouleur_regle=255\r\ntouches=O\r\n"
                             "conserv_touches=O\r\nboutons=flat\r\ndfrwrt=2\r\n[loupe]\r\ngros=4\r\ntop=1\r\n"
@@ -64,6 +64,7 @@ TEST_F(UiProfileTest, ReadsEveryKeyAndKeepsDefaultsOfMissingOnes)
     EXPECT_EQ(p.user, "bob");
     EXPECT_TRUE(p.bkeepa);
     EXPECT_EQ(p.tkeepa, "05");
+    EXPECT_TRUE(p.maj);
     EXPECT_FALSE(p.igraph);
     EXPECT_TRUE(p.noimage && p.debug && p.log && p.winmax && p.cadre && p.regle && p.touches);
     EXPECT_TRUE(p.conservTouches && p.flatButtons);
@@ -85,6 +86,7 @@ TEST_F(UiProfileTest, ReadsEveryKeyAndKeepsDefaultsOfMissingOnes)
     EXPECT_EQ(d.height, 625);
     EXPECT_TRUE(d.igraph);
     EXPECT_EQ(d.tkeepa, "00");
+    EXPECT_FALSE(d.maj) << "no update without the user's leave";
     EXPECT_EQ(d.couleurRegle, 65280);
     EXPECT_EQ(d.gros, 2);
     EXPECT_EQ(d.loupeWidth, 220);

@@ -1,0 +1,135 @@
+#include "safefile.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace zep {
+
+namespace {
+
+// Deeper trees stay: every level holds a descriptor.
+constexpr int kMaxDepth = 128;
+
+bool isDots(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+
+void removeTree(int dirfd, const std::string& name, int depth)
+{
+    struct stat st;
+    if (::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (!S_ISDIR(st.st_mode)) {
+        ::unlinkat(dirfd, name.c_str(), 0);
+        return;
+    }
+    if (depth > kMaxDepth)
+        return;
+    // A folder of ours made read-only is opened up so it can be listed and emptied.
+    if ((st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == ::geteuid())
+        ::fchmodat(dirfd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
+    Fd fd = openFolderAt(dirfd, name);
+    struct stat opened;
+    if (fd && ::fstat(fd.get(), &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) {
+        std::vector<std::string> names;
+        if (DIR* d = ::fdopendir(::dup(fd.get()))) {
+            while (dirent* e = ::readdir(d))
+                if (!isDots(e->d_name))
+                    names.emplace_back(e->d_name);
+            ::closedir(d);
+        }
+        for (const std::string& n : names)
+            removeTree(fd.get(), n, depth + 1);
+    }
+    ::unlinkat(dirfd, name.c_str(), AT_REMOVEDIR);
+}
+
+} // namespace
+
+Fd& Fd::operator=(Fd&& o) noexcept
+{
+    if (this != &o)
+        reset(o.release());
+    return *this;
+}
+
+int Fd::release()
+{
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void Fd::reset(int fd)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+Fd createFresh(const std::string& path, mode_t mode)
+{
+    ::unlink(path.c_str());
+    return Fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+}
+
+Fd createAt(int dirfd, const std::string& name, mode_t mode)
+{
+    return Fd(::openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+}
+
+Fd createBeside(const std::string& path, mode_t mode, std::string& tmpPath)
+{
+    std::string templ = path + ".XXXXXX";
+    Fd fd(::mkostemp(templ.data(), O_CLOEXEC));
+    if (!fd) {
+        tmpPath.clear();
+        return fd;
+    }
+    ::fchmod(fd.get(), mode);
+    tmpPath = templ;
+    return fd;
+}
+
+Fd openFolder(const std::string& path)
+{
+    return Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+Fd openFolderAt(int dirfd, const std::string& name)
+{
+    return Fd(::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+bool isOwnFolder(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool isPrivateFolder(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+bool makePrivateFolder(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    // Missing parents first; those that exist are left as they are.
+    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+        ::mkdir(path.substr(0, at).c_str(), 0700);
+    ::mkdir(path.c_str(), 0700);
+    Fd fd = openFolder(path);
+    struct stat st;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(fd.get(), 0700) != 0)
+        return false;
+    return true;
+}
+
+void removeTreeAt(int dirfd, const std::string& name) { removeTree(dirfd, name, 0); }
+
+} // namespace zep
