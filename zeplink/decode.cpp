@@ -69,6 +69,15 @@ std::vector<Column> parseColumns(std::span<const uint8_t> block)
     return cols;
 }
 
+std::string refusedColumns(const std::vector<Column>& columns)
+{
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].length == 0)
+            return "Description des colonnes refus\xE9" "e : la colonne " + std::to_string(i + 1)
+                   + " est de longueur nulle";
+    return {};
+}
+
 std::size_t packedText(const uint8_t* bytes, std::size_t length, unsigned d, unsigned s, char separator,
                        char* out)
 {

@@ -38,6 +38,10 @@ struct Column {
 // those that lie wholly inside the block.
 std::vector<Column> parseColumns(std::span<const uint8_t> block);
 
+// Why a description cannot be used, or empty. A column of length zero reads no
+// byte of a row yet writes a value: a block of such rows would write without end.
+std::string refusedColumns(const std::vector<Column>& columns);
+
 // Value decoders. Each writes at most kValueArea bytes to out and returns the
 // length written. bytes holds the column's length bytes.
 std::size_t packedText(const uint8_t* bytes, std::size_t length, unsigned digits, unsigned decimals,

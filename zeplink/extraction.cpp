@@ -5,6 +5,7 @@
 #include "names.h"
 
 #include "common/decimal.h"
+#include "common/safefile.h"
 #include "common/shell.h"
 #include "hostlink/frames.h"
 #include "hostlink/socket.h"
@@ -53,26 +54,24 @@ private:
     bool failed_ = false;
 };
 
-// The intermediate text file of the spreadsheet types, made new in the work folder.
-std::string intermediateFile(WorkFolder& w, const std::string& output)
+// The intermediate text file of the spreadsheet types, made new and private in
+// the work folder; its path in path, or an invalid descriptor.
+zep::Fd intermediateFile(WorkFolder& w, const std::string& output, std::string& path)
 {
-    std::string path = w.path + "/" + replaceExtension(fileNamePart(output), ".txt");
-    if (w.owned) {
-        ::unlink(path.c_str());
-        return path;
-    }
+    path = w.path + "/" + replaceExtension(fileNamePart(output), ".txt");
+    if (w.owned)
+        return zep::createFresh(path, 0600);
     // A borrowed folder may hold a file of that name: never take it over.
-    if (exists(path)) {
+    zep::Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) {
         std::string templ = replaceExtension(path, "") + "-XXXXXX.txt";
-        int fd = ::mkstemps(templ.data(), 4);
-        if (fd < 0)
-            return {};
-        ::close(fd);
+        fd.reset(::mkostemps(templ.data(), 4, O_CLOEXEC));
+        if (!fd)
+            return fd;
         path = templ;
     }
-
     w.created.push_back(path);
-    return path;
+    return fd;
 }
 
 bool emptyFile(const std::string& path)
@@ -125,15 +124,15 @@ void zsql(Session& s, int sock)
         removeWorkFolder(s.work);
         return;
     }
-    s.toPc(n);
     const char* prep = reinterpret_cast<const char*>(s.buffer.data());
+    const std::string hostName = n > kPrepName ? std::string(prep + kPrepName, std::size_t(n - kPrepName)) : "";
+    s.toPc(n);
     const char type = prep[kPrepType];
     const bool header = n > kPrepHeader && prep[kPrepHeader] == kYes;
     const bool zip = n > kPrepZip && prep[kPrepZip] == kYes;
-    const std::string output = n > kPrepName ? std::string(prep + kPrepName, std::size_t(n - kPrepName)) : "";
 
-    std::string archive;
-    std::string error = knownOutputType(type) ? prepareResult(s, output, zip, archive)
+    std::string output, archive;
+    std::string error = knownOutputType(type) ? prepareResult(s, hostName, zip, output, archive)
                                               : std::string("Type de sortie inconnu : ") + type;
     if (!error.empty()) {
         s.reply(sock, error);
@@ -143,8 +142,11 @@ void zsql(Session& s, int sock)
 
     const bool sheet = spreadsheetType(type);
     const std::string outputDisk = diskName(output);
-    std::string target = sheet ? intermediateFile(s.work, outputDisk) : outputDisk;
-    const int fd = target.empty() ? -1 : ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string target = outputDisk;
+    // The output was cleared by prepareResult: whatever stands there now is not ours to write through.
+    zep::Fd file = sheet ? intermediateFile(s.work, outputDisk, target)
+                         : zep::Fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    const int fd = file.get();
     FileSink sink(fd);
 
     // This thread receives; the row blocks are formatted and written on
@@ -155,6 +157,7 @@ void zsql(Session& s, int sock)
     std::thread writer;
     std::size_t rowBlocks = 0;
     bool lost = false;
+    std::string refused;
     for (;;) {
         // Blocks are read as they stand: nothing past their length is looked at.
         n = hostlink::rcvtrame(sock, s.buffer.data(), 2, s.link.brouillage);
@@ -170,9 +173,11 @@ void zsql(Session& s, int sock)
                 lost = true;
                 break;
             }
-            formatter = std::make_unique<RowFormatter>(
-                type, parseColumns(std::span<const uint8_t>(s.columns.data(), std::size_t(n))),
-                s.link.tabhote.data(), separator);
+            std::vector<Column> columns = parseColumns(std::span<const uint8_t>(s.columns.data(), std::size_t(n)));
+            refused = refusedColumns(columns);
+            if (!refused.empty())
+                columns.clear(); // the rows are received and dropped
+            formatter = std::make_unique<RowFormatter>(type, std::move(columns), s.link.tabhote.data(), separator);
             if (header)
                 sink.append(formatter->header());
             continue;
@@ -200,7 +205,7 @@ void zsql(Session& s, int sock)
     const bool opened = fd >= 0;
     sink.flush();
     bool written = opened && !sink.failed();
-    if (opened && ::close(fd) != 0)
+    if (opened && ::close(file.release()) != 0)
         written = false;
     if (lost) {
         // The partial file stays; the host gets no final answer.
@@ -212,6 +217,8 @@ void zsql(Session& s, int sock)
         error = "Impossible de cr\xE9" "er le fichier " + (target.empty() ? output : target);
     else if (!written)
         error = "Erreur d'\xE9" "criture dans le fichier " + target;
+    else if (!refused.empty())
+        error = refused;
 
     if (sheet && opened) {
         if (error.empty() && !emptyFile(target))

@@ -99,26 +99,38 @@ int Session::sendBytes(int sock, const uint8_t* data, int n)
     return hostlink::envtrame(sock, buffer.data(), n, link.brouillage);
 }
 
-std::string Session::echoed(const std::string& name) const
+std::string Session::toHost(const std::string& pc) const
 {
-    std::string e(name);
-    for (char& c : e)
-        c = char(link.tabhote[link.tabpc[uint8_t(c)]]);
-    return e;
+    std::string h(pc);
+    for (char& c : h)
+        c = char(link.tabpc[uint8_t(c)]);
+    return h;
+}
+
+std::string Session::toPcText(const std::string& host) const
+{
+    std::string p(host);
+    for (char& c : p)
+        c = char(link.tabhote[uint8_t(c)]);
+    return p;
 }
 
 std::string deleteFailedText(const std::string& name) { return "Impossible de supprimer le fichier " + name; }
 std::string folderFailedText(const std::string& folder) { return "Impossible de cr\xE9" "er le r\xE9pertoire " + folder; }
 
-std::string prepareResult(Session& s, const std::string& name, bool zip, std::string& archive)
+std::string prepareResult(Session& s, const std::string& hostName, bool zip, std::string& name,
+                          std::string& archive)
 {
-    if (name.empty())
+    name.clear();
+    if (hostName.empty())
         return "Nom de fichier absent";
-    if (name.size() > kMaxPcName)
+    if (hostName.size() > kMaxPcName)
         return "Nom de fichier trop long (" + std::to_string(kMaxPcName) + " caract\xE8res au plus)";
-    // The host only names the file the caller asked for.
-    if (!s.hasRequestedName || s.echoed(s.requestedName) != name)
-        return "Fichier non demand\xE9 : " + name;
+    // Compared as host bytes: a table that joins two PC characters could make
+    // another name read like the requested one once translated.
+    if (!s.hasRequestedName || s.toHost(s.requestedName) != hostName)
+        return "Fichier non demand\xE9 : " + s.toPcText(hostName);
+    name = s.requestedName;
     archive.clear();
     const std::string disk = diskName(name);
     if (zip) {

@@ -46,18 +46,23 @@ struct Session {
     // Sends raw bytes as one frame (after copying them into the buffer).
     int sendBytes(int sock, const uint8_t* data, int n);
 
-    // The name as a faithful host gives it back after the round trip through both tables.
-    std::string echoed(const std::string& name) const;
+    // A PC text as the host's bytes.
+    std::string toHost(const std::string& pc) const;
+    // Host bytes as a PC text.
+    std::string toPcText(const std::string& host) const;
 };
 
 // Texts sent to the host in place of "OK".
 std::string deleteFailedText(const std::string& name);
 std::string folderFailedText(const std::string& folder);
 
-// Checks a result file name that a host answer carries and clears the way for
-// it: the archive beside it, an older file, its folder. Returns the error text
-// to send in place of "OK", or empty when the file may be written.
-std::string prepareResult(Session& s, const std::string& name, bool zip, std::string& archive);
+// Checks a result file name that a host answer carries (host bytes, as
+// received) and clears the way for it: the archive beside it, an older file,
+// its folder. The host may only give back, byte for byte, the name the caller
+// sent; the file then takes the caller's own name (into name). Returns the
+// error text to send in place of "OK", or empty when the file may be written.
+std::string prepareResult(Session& s, const std::string& hostName, bool zip, std::string& name,
+                          std::string& archive);
 // Packs file into archive (one entry) at low thread priority and removes file
 // when the archive exists. Returns an error text, or empty.
 std::string packResult(const std::string& file, const std::string& archive);

@@ -5,8 +5,10 @@
 
 #include <cctype>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zeplink {
 
@@ -46,21 +48,25 @@ void zficpc(Session& s, int sock)
     int n = s.receive(sock);
     if (n <= 1)
         return;
-    s.toPc(n);
     const char* prep = reinterpret_cast<const char*>(s.buffer.data());
+    const std::string hostName = n > kDownName ? std::string(prep + kDownName, std::size_t(n - kDownName)) : "";
+    s.toPc(n);
     const bool translate = std::toupper(static_cast<unsigned char>(prep[kDownTranslate])) == kYes;
     const bool zip = n > kDownZip && prep[kDownZip] == kYes;
-    const std::string name = n > kDownName ? std::string(prep + kDownName, std::size_t(n - kDownName)) : "";
 
-    std::string archive;
-    std::string error = prepareResult(s, name, zip, archive);
+    std::string name, archive;
+    std::string error = prepareResult(s, hostName, zip, name, archive);
     if (!error.empty()) {
         s.reply(sock, error);
         return;
     }
     s.reply(sock, "OK");
     const std::string disk = diskName(name);
-    File file(std::fopen(disk.c_str(), "wb"));
+    // The name was cleared by prepareResult: whatever stands there now is not ours to write through.
+    int fd = ::open(disk.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    File file(fd >= 0 ? ::fdopen(fd, "wb") : nullptr);
+    if (!file && fd >= 0)
+        ::close(fd);
     bool written = bool(file);
 
     for (;;) {

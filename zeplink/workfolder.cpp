@@ -1,14 +1,41 @@
 #include "workfolder.h"
 
+#include "common/safefile.h"
 #include "common/text.h"
 
 #include "hostlink/folders.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zeplink {
+
+namespace {
+
+constexpr const char* kPrivateLeaf = "/zeplink";
+
+std::string absoluteEnv(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && v[0] == '/' ? std::string(v) : std::string();
+}
+
+std::string cacheHome()
+{
+    std::string xdg = absoluteEnv("XDG_CACHE_HOME");
+    if (!xdg.empty())
+        return xdg;
+    std::string home = absoluteEnv("HOME");
+    if (home.empty())
+        if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+            home = pw->pw_dir;
+    return home.empty() ? std::string() : home + "/.cache";
+}
+
+} // namespace
 
 long threadId() { return long(::gettid()); }
 
@@ -37,13 +64,47 @@ bool makeFolders(const std::string& path)
     return std::filesystem::is_directory(path, ec);
 }
 
+std::string privateBase()
+{
+    std::string runtime = absoluteEnv("XDG_RUNTIME_DIR");
+    struct stat st;
+    if (!runtime.empty() && ::stat(runtime.c_str(), &st) == 0 && zep::isPrivateFolder(st)
+        && zep::makePrivateFolder(runtime + kPrivateLeaf))
+        return runtime + kPrivateLeaf;
+    std::string cache = cacheHome();
+    if (!cache.empty() && zep::makePrivateFolder(cache + kPrivateLeaf))
+        return cache + kPrivateLeaf;
+    return {};
+}
+
+std::string workBase(const std::string& base)
+{
+    struct stat st;
+    if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || zep::isOwnFolder(st))
+        return base;
+    std::string own = privateBase();
+    return own.empty() ? base : own;
+}
+
+bool makeWorkFolder(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        makeFolders(path.substr(0, slash));
+    ::mkdir(path.c_str(), 0700);
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
 WorkFolder chooseWorkFolder(const std::string& base)
 {
+    makeFolders(base);
+    const std::string b = workBase(base);
     WorkFolder w;
-    w.path = workFolderName(base, threadId());
+    w.path = workFolderName(b, threadId());
     w.owned = true;
-    if (!makeFolders(w.path)) {
-        w.path = base;
+    if (!makeWorkFolder(w.path)) {
+        w.path = b;
         w.owned = false;
     }
     return w;
@@ -52,11 +113,13 @@ WorkFolder chooseWorkFolder(const std::string& base)
 bool ensureWorkFolder(WorkFolder& w, const std::string& defaultPath)
 {
     if (w.empty()) {
-        w.path = defaultPath;
+        std::size_t slash = defaultPath.rfind('/');
+        w.path = slash == std::string::npos ? defaultPath
+                                            : workBase(defaultPath.substr(0, slash)) + defaultPath.substr(slash);
         w.owned = true;
         w.created.clear();
     }
-    return makeFolders(w.path);
+    return w.owned ? makeWorkFolder(w.path) : makeFolders(w.path);
 }
 
 void removeWorkFolder(WorkFolder& w)

@@ -381,6 +381,121 @@ TEST_F(Exports, BorrowedWorkFolderKeepsTheCallersFiles)
     EXPECT_EQ(std::distance(fs::directory_iterator(borrowed), fs::directory_iterator()), 2);
 }
 
+TEST_F(Exports, ResultGoesOnlyToTheCallersOwnName)
+{
+    // Tables that do not map one to one: no host byte gives '.', and the one
+    // '.' is sent as reads back as a zero. Once translated, the host's echo of
+    // "data.csv" would name "data".
+    auto tab = ebcdicTable();
+    auto inv = inverse(tab);
+    const uint8_t dot = inv['.'];
+    tab[dot] = '?';
+    inv['?'] = dot;
+    inv['.'] = 0x00;
+    tab[0x00] = 0x00;
+    zebcdic(tab.data(), inv.data());
+    const std::string out = base / "data.csv";
+    writeFile(base / "data", "the user's own file");
+    exchange(
+        [&] {
+            EXPECT_EQ(peer.receive(), (Bytes{0, 10}));
+            peer.receive();
+            Bytes asked = peer.receive();
+            Bytes prep{0xF1, 0xD5, 0xD5}; // "1NN"
+            prep.insert(prep.end(), asked.begin() + 3, asked.end());
+            peer.send(prep);
+            EXPECT_EQ(peer.receive().size(), 2u); // "OK"
+            peer.block(kDesc);
+            peer.block(rowBlock({kRow1}));
+            peer.announce(0);
+            peer.receive();
+        },
+        [&] { callerExtracts(out); });
+    EXPECT_EQ(readFile(base / "data"), "the user's own file");
+    EXPECT_TRUE(fs::exists(out));
+}
+
+TEST_F(Exports, ZeroLengthColumnsAreRefusedAndWriteNothing)
+{
+    const Bytes desc = descriptionBlock({{zeplink::kTypeChar, 1, 0, 0, "A"}, {zeplink::kTypePacked, 0, 5, 0, "VIDE"}});
+    std::vector<Bytes> rows(30000, toHost("x"));
+    std::string out = base / "empty.csv";
+    exchange(
+        [&] {
+            EXPECT_EQ(hostPrepares("1NO" + out), "OK");
+            peer.block(desc);
+            peer.block(rowBlock(rows));
+            peer.announce(0);
+            EXPECT_EQ(peer.receiveText(), "Description des colonnes refus\xE9" "e : la colonne 2 est de longueur nulle");
+        },
+        [&] { callerExtracts(out); });
+    EXPECT_EQ(fs::file_size(out), 0u);
+}
+
+TEST_F(Exports, WorkFolderIsNeverSharedNorTakenFromAnotherUser)
+{
+    // The private base lives in the runtime folder of this user.
+    TempFolder runtime("runtime");
+    fs::permissions(runtime.path, fs::perms(0700));
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    std::string saved = before ? before : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+    const std::string tid = std::to_string(::gettid());
+
+    TempFolder shared("shared");
+    fs::permissions(shared.path, fs::perms(01777));
+    char wf[4096];
+    zreptmp2(wf, sizeof wf, shared.path.c_str());
+    EXPECT_EQ(std::string(wf), (runtime.path / "zeplink" / ("tmp" + tid)).string());
+    EXPECT_EQ(fs::status(runtime.path / "zeplink").permissions(), fs::perms(0700));
+    EXPECT_EQ(fs::status(wf).permissions(), fs::perms(0700));
+
+    TempFolder prog("prog3");
+    std::string script = prog / "zexcel1.sh";
+    writeFile(script, "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    zexcelvbs(nullptr, 0, prog.path.c_str(), "zexcel1.sh");
+
+    enum class Planted { Link, ForeignFolder };
+    for (Planted planted : {Planted::Link, Planted::ForeignFolder}) {
+        if (planted == Planted::ForeignFolder && ::geteuid() != 0)
+            continue; // only root can give a folder away
+        TempFolder userBase("own"), victim("victim");
+        writeFile(victim.path / "sheet.txt", "the victim's file");
+        fs::path work = userBase.path / ("tmp" + tid);
+        if (planted == Planted::Link) {
+            fs::create_symlink(victim.path, work);
+        } else {
+            fs::create_directories(work);
+            writeFile(work / "sheet.txt", "the victim's file");
+            ASSERT_EQ(::chown(work.c_str(), 65534, 65534), 0);
+        }
+        zreptmp2(wf, sizeof wf, userBase.path.c_str());
+        EXPECT_EQ(std::string(wf), userBase.path.string()) << "refused: the base itself, borrowed";
+        Peer p;
+        std::swap(peer.lib, p.lib);
+        std::swap(peer.host, p.host);
+        std::string out = base / "sheet.xlsx";
+        exchange(
+            [&] {
+                EXPECT_EQ(hostPrepares("5ON" + out), "OK");
+                peer.block(kDesc);
+                peer.block(rowBlock({kRow1}));
+                peer.announce(0);
+                EXPECT_EQ(peer.receiveText(), "OK");
+            },
+            [&] { callerExtracts(out, '5'); });
+        fs::path victimFile = planted == Planted::Link ? victim.path / "sheet.txt" : work / "sheet.txt";
+        EXPECT_EQ(readFile(victimFile), "the victim's file");
+        EXPECT_TRUE(fs::exists(work));
+        EXPECT_EQ(readFile(out), "NOM\tMONTANT\tQTE\r\nA\"B\t-123.45\t7\r\n");
+    }
+    if (before)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST_F(Exports, TextMessages)
 {
     exchange(
