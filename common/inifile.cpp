@@ -1,11 +1,13 @@
 #include "inifile.h"
 
+#include "safefile.h"
 #include "text.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zep {
@@ -196,31 +198,31 @@ IniDocument IniFile::load() const
 
 bool IniFile::save(const IniDocument& doc) const
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path_);
-    fs::path tmp = target;
-    tmp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        std::string text = doc.text();
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    if (fs::exists(target, ec))
-        fs::permissions(tmp, fs::status(target, ec).permissions(), ec);
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
+    // A new private file beside the target, renamed over it once written: a
+    // link planted at a guessable temporary name is never written through.
+    struct stat target;
+    const bool exists = ::stat(path_.c_str(), &target) == 0;
+    std::string tmp;
+    Fd fd = createBeside(path_, exists ? (target.st_mode & 07777) : 0600, tmp);
+    if (!fd)
         return false;
+    const std::string text = doc.text();
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t w = ::write(fd.get(), text.data() + done, text.size() - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            break;
+        done += std::size_t(w);
     }
-    return true;
+    bool ok = done == text.size() && ::fsync(fd.get()) == 0;
+    fd.reset();
+    if (ok)
+        ok = std::rename(tmp.c_str(), path_.c_str()) == 0;
+    if (!ok)
+        ::unlink(tmp.c_str());
+    return ok;
 }
 
 std::string IniFile::read(std::string_view section, std::string_view key, std::string_view fallback) const

@@ -1,5 +1,7 @@
 #include "secret.h"
 
+#include "safefile.h"
+
 #include <sodium.h>
 
 #include <array>
@@ -38,16 +40,22 @@ bool makeFolder(const std::string& path, mode_t mode)
     return false;
 }
 
+// The key is taken only from a folder of this user that nobody else may write
+// in, and only when it is this user's file that nobody else may read: a key
+// another user could read or replace protects nothing.
 bool readKey(const std::string& path, Key& key)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    std::string folder = path.substr(0, path.rfind('/'));
+    struct stat dir {};
+    if (lstat(folder.c_str(), &dir) != 0 || !isOwnFolder(dir))
+        return false;
+    Fd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd)
         return false;
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(key.size())
-              && read(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
-    close(fd);
-    return ok;
+    return fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()
+           && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0 && st.st_size == static_cast<off_t>(key.size())
+           && read(fd.get(), key.data(), key.size()) == static_cast<ssize_t>(key.size());
 }
 
 // Writes a fresh key beside the final name and links it in, so two processes making

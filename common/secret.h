@@ -2,6 +2,8 @@
 // Stored secrets (the "mop" of transfer configurations): sealed with libsodium's
 // crypto_secretbox under a random per-user key kept in $XDG_CONFIG_HOME/zep/key
 // (mode 0600, made on first use), so only this user on this computer opens them.
+// A key that another user may read, or in a folder another user may write in,
+// is never used.
 
 #include <optional>
 #include <string>

@@ -59,7 +59,9 @@ BatchJob prepareBatch(const std::string& path)
     r.host = doc.value(kSectionHote, "adresse");
     r.port = doc.value(kSectionHote, "port");
     r.user = doc.value(kSectionHote, "user");
-    r.password = readPassword(doc.value(kSectionHote, "mop"));
+    StoredPassword stored = readStoredPassword(doc.value(kSectionHote, "mop"));
+    r.password = stored.clear;
+    resealPassword(path, stored);
 
     switch (job.kind) {
     case Kind::SqlDownload: {

@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     if (library.empty()) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral(" Erreur"), QString::fromLatin1(kNoLibrary),
                         QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
         box.exec();
         return 0;
     }

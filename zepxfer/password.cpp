@@ -1,7 +1,13 @@
 #include "password.h"
 
+#include "config.h"
+
+#include "common/inifile.h"
 #include "common/secret.h"
 #include "hostlink/scramble.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zepxfer {
 
@@ -14,10 +20,12 @@ std::string protectPassword(std::string_view password)
     return zep::sealSecret(password);
 }
 
-std::string readPassword(std::string_view mop)
+std::string readPassword(std::string_view mop) { return readStoredPassword(mop).clear; }
+
+StoredPassword readStoredPassword(std::string_view mop)
 {
     if (auto clear = zep::openSecret(mop))
-        return *clear;
+        return {*clear, false};
     auto bytes = zep::fromHex(mop);
     if (!bytes || bytes->size() < kParamBytes)
         return {};
@@ -27,7 +35,16 @@ std::string readPassword(std::string_view mop)
     std::size_t zero = data.find('\0');
     if (zero != std::string::npos)
         data.resize(zero);
-    return data;
+    return {data, true};
+}
+
+bool resealPassword(const std::string& configPath, const StoredPassword& stored)
+{
+    struct stat st;
+    if (!stored.scrambled || stored.clear.empty() || ::stat(configPath.c_str(), &st) != 0 || st.st_uid != ::geteuid())
+        return false;
+    std::string sealed = protectPassword(stored.clear);
+    return !sealed.empty() && zep::IniFile(configPath).write(kSectionHote, "mop", sealed);
 }
 
 std::string scrambledHexPassword(std::string_view password, uint8_t p0, uint8_t p1, uint8_t period, uint8_t mode)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using zep::IniDocument;
 using zep::IniFile;
@@ -71,5 +72,32 @@ TEST(IniFile, WriteCreatesAndUpdatesFile)
     ss << in.rdbuf();
     EXPECT_EQ(ss.str(), "[s]\nK=3\nj=2\n");
     EXPECT_FALSE(IniFile((dir / "nofolder" / "x.ini").string()).write("s", "k", "v"));
+    fs::remove_all(dir);
+}
+
+TEST(IniFile, SavesThroughAPrivateFileAndKeepsTheTargetsRights)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("zep_ini_safe_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "victim") << "victim";
+    // A link at the temporary name an earlier version used.
+    fs::create_symlink(dir / "victim", dir / ("new.ini.tmp" + std::to_string(::getpid())));
+    fs::create_symlink(dir / "victim", dir / ("old.ini.tmp" + std::to_string(::getpid())));
+    std::ofstream(dir / "old.ini") << "[s]\nk=0\n";
+    fs::permissions(dir / "old.ini", fs::perms(0640));
+
+    struct Case { const char* name; fs::perms rights; } cases[] = {{"new.ini", fs::perms(0600)}, {"old.ini", fs::perms(0640)}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(IniFile((dir / c.name).string()).write("s", "k", "1")) << c.name;
+        EXPECT_EQ(IniFile((dir / c.name).string()).read("s", "k"), "1") << c.name;
+        EXPECT_EQ(fs::status(dir / c.name).permissions(), c.rights) << c.name;
+    }
+    std::ifstream victim(dir / "victim");
+    std::string content;
+    victim >> content;
+    EXPECT_EQ(content, "victim");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5) << "no temporary file left";
     fs::remove_all(dir);
 }

@@ -52,6 +52,40 @@ TEST_F(Secret, RefusesWhatDoesNotAuthenticate)
     EXPECT_FALSE(zep::openSecret(hex));
 }
 
+TEST_F(Secret, KeyOthersCouldReadOrReplaceIsNeverUsed)
+{
+    std::string hex = zep::sealSecret("secret");
+    ASSERT_FALSE(hex.empty());
+    const fs::path key = zep::secretKeyPath();
+    const fs::path folder = key.parent_path();
+    struct Case {
+        const char* what;
+        fs::path path;
+        fs::perms rights;
+        bool giveAway; // to another user (only root can)
+    } cases[] = {
+        {"key others may read", key, fs::perms(0644), false},
+        {"folder others may write in", folder, fs::perms(0777), false},
+        {"key of another user", key, fs::perms(0600), true},
+    };
+    for (const Case& c : cases) {
+        if (c.giveAway && geteuid() != 0)
+            continue;
+        const fs::perms before = fs::status(c.path).permissions();
+        fs::permissions(c.path, c.rights);
+        if (c.giveAway) {
+            ASSERT_EQ(chown(c.path.c_str(), 65534, 65534), 0);
+        }
+        EXPECT_FALSE(zep::openSecret(hex)) << c.what;
+        EXPECT_EQ(zep::sealSecret("x"), "") << c.what;
+        fs::permissions(c.path, before);
+        if (c.giveAway) {
+            ASSERT_EQ(chown(c.path.c_str(), geteuid(), getegid()), 0);
+        }
+        EXPECT_EQ(zep::openSecret(hex), "secret") << c.what << ": put right, the key serves again";
+    }
+}
+
 TEST(Hex, RoundTrip)
 {
     EXPECT_EQ(zep::toHex(std::string("\x00\x7F\xFF", 3)), "007FFF");

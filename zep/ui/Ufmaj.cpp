@@ -14,6 +14,7 @@ Tfmaj::Tfmaj()
     setFixedSize(627, 117);
     auto* layout = new QVBoxLayout(this);
     Label1 = new QLabel;
+    Label1->setTextFormat(Qt::PlainText); // the label names a file of the host's list
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);

@@ -71,6 +71,7 @@ Tzform::Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession
     for (int i = 0; i < 6; ++i) {
         panels_[i] = new QLabel(this);
         panels_[i]->setObjectName(QStringLiteral("panel%1").arg(i));
+        panels_[i]->setTextFormat(Qt::PlainText); // the host's status text among them
         panels_[i]->setMinimumWidth(kPanelWidths[i]);
         panels_[i]->setFrameShape(QFrame::Panel);
         panels_[i]->setFrameShadow(QFrame::Sunken);

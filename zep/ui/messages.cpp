@@ -18,7 +18,10 @@ void inform(QWidget* parent, const QString& caption, const QString& text)
         hook()(caption, text);
         return;
     }
-    QMessageBox::information(parent, caption, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
+    // Texts come from the host and from files: never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 bool ask(QWidget* parent, const QString& caption, const QString& text, bool defaultNo)
@@ -26,6 +29,7 @@ bool ask(QWidget* parent, const QString& caption, const QString& text, bool defa
     if (hook())
         return hook()(caption, text) == QMessageBox::Yes;
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

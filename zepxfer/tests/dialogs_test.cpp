@@ -11,7 +11,9 @@
 #include "zepxfer/ui/Ufusavf.h"
 #include "zepxfer/ui/interactive.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -109,6 +111,35 @@ TEST_F(XferDialogs, DatabaseDownloadRunsWithTrimmedFieldsAndShowsTheOutcome)
     EXPECT_EQ(m.caption, QStringLiteral(" Exécution"));
     EXPECT_EQ(m.text, "Transfert OK");
     EXPECT_FALSE(f.isMinimized()) << "restored after the run";
+}
+
+TEST_F(XferDialogs, TheHostsOutcomeIsShownAsText)
+{
+    // The closing message is the host's text: markup in it stays text.
+    const std::string markup = "<h1>Fin</h1><img src=\"http://10.0.0.9/x.png\">";
+    resetUiHooks();
+    uiHooks().run = [&](Kind, const Context&, const TransferRecord&, ResultArea& result) {
+        std::copy(markup.begin(), markup.end(), result.begin());
+        return 0;
+    };
+    Tfdbd f;
+    f.show();
+    fillConnection(f);
+    validDbd(f);
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            format = box->textFormat();
+            shown = box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    poll.start(20);
+    f.bok->click();
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, QString::fromStdString(markup));
 }
 
 TEST_F(XferDialogs, PortTakesDigitsOnlyAndEnterRuns)

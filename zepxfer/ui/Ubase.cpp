@@ -36,6 +36,8 @@ void defaultMessage(QWidget* parent, const QString& caption, const QString& text
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(QMessageBox::NoIcon, caption, shown, QMessageBox::Ok, parent);
+    // Host answers and file names: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -8,7 +8,9 @@
 
 #include "common/inifile.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <functional>
 
 using namespace zeptest;
 namespace fs = std::filesystem;
@@ -143,6 +146,42 @@ TEST_F(UiDialogTest, ShortcutPromptAnswers)
 } // namespace
 
 namespace {
+
+TEST_F(UiDialogTest, HostTextsWithMarkupAreShownAsText)
+{
+    // A host text that Qt would take for rich text: a heading and a picture to load.
+    std::string markup = "<h1 style=\"font-size:400px\">Mot de passe expir\xE9</h1><img src=\"http://10.0.0.9/x.png\">";
+    zep::ui::setMessageHook({});
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+    } cases[] = {
+        {"error of the login", [&] { static_cast<hostlink::TerminalLoginUi&>(*dialog).showError(markup); }},
+        {"question", [&] { zep::ui::ask(dialog, QStringLiteral(" Oh Oh Oh"), QString::fromLatin1(markup.c_str())); }},
+    };
+    for (const Case& c : cases) {
+        QMessageBox* seen = nullptr;
+        QString shownText;
+        int height = 0;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, [&] {
+            seen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!seen)
+                return;
+            format = seen->textFormat();
+            shownText = seen->text();
+            height = seen->sizeHint().height();
+            if (std::getenv("ZEP_SHOT"))
+                seen->grab().save(QStringLiteral("/tmp/zep-plain-box.png"));
+            seen->done(QMessageBox::No);
+        });
+        c.show();
+        ASSERT_NE(seen, nullptr) << c.what;
+        EXPECT_EQ(format, Qt::PlainText) << c.what;
+        EXPECT_EQ(shownText, QString::fromLatin1(markup.c_str())) << c.what;
+        EXPECT_LT(height, 300) << c.what << ": the heading did not grow the box";
+    }
+}
 
 TEST_F(UiDialogTest, UpdateWindowShowsEachDownload)
 {
