@@ -1,5 +1,10 @@
 #include "demohost/database.h"
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <string_view>
+
 namespace demohost {
 
 namespace {
@@ -79,6 +84,49 @@ int denyAttach(void*, int action, const char*, const char*, const char*, const c
 {
     return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
 }
+
+// The functions a client's query may call: text, numbers, dates, aggregates
+// and windows. Nothing that reaches past the values (fts3_tokenizer hands out
+// a pointer, load_extension loads code) or makes large values from nothing.
+constexpr std::string_view kAllowedFunctions[] = {
+    "abs", "avg", "ceil", "ceiling", "char", "coalesce", "concat", "concat_ws", "count", "cume_dist", "date",
+    "datetime", "dense_rank", "exp", "first_value", "floor", "format", "glob", "group_concat", "hex", "ifnull",
+    "iif", "instr", "julianday", "lag", "last_value", "lead", "length", "like", "likelihood", "likely", "ln", "log",
+    "log10", "lower", "ltrim", "max", "min", "mod", "nth_value", "ntile", "nullif", "octet_length", "percent_rank",
+    "pi", "pow", "power", "printf", "quote", "rank", "replace", "round", "row_number", "rtrim", "sign", "sqrt",
+    "strftime", "string_agg", "substr", "substring", "sum", "time", "timediff", "total", "trim", "trunc", "typeof",
+    "unicode", "unixepoch", "unlikely", "upper",
+};
+
+bool allowedFunction(const char* name)
+{
+    if (!name)
+        return false;
+    std::string lower(name);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return std::find(std::begin(kAllowedFunctions), std::end(kAllowedFunctions), lower) != std::end(kAllowedFunctions);
+}
+
+// Queries of clients: reading tables, through the allowed functions only.
+int authorizeQuery(void*, int action, const char*, const char* arg2, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_PRAGMA:
+        return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+        return allowedFunction(arg2) ? SQLITE_OK : SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
+}
+
+// Bounds on what one query may ask of the server.
+constexpr int kMaxValueLength = 1 << 20;
+constexpr int kMaxSqlLength = 0x7FFF;
+constexpr int kMaxExprDepth = 100;
 } // namespace
 
 std::string databasePath(const std::string& dataFolder) { return dataFolder + "/demo.sqlite"; }
@@ -113,8 +161,16 @@ bool seedDatabase(const std::string& path, std::string* error)
 Db openReadOnly(const std::string& path, std::string* error)
 {
     Db db = open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, error);
-    if (db)
-        sqlite3_set_authorizer(db.get(), denyAttach, nullptr);
+    if (!db)
+        return db;
+    sqlite3* raw = db.get();
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, kMaxValueLength);
+    sqlite3_limit(raw, SQLITE_LIMIT_SQL_LENGTH, kMaxSqlLength);
+    sqlite3_limit(raw, SQLITE_LIMIT_EXPR_DEPTH, kMaxExprDepth);
+    sqlite3_set_authorizer(raw, authorizeQuery, nullptr);
     return db;
 }
 

@@ -20,7 +20,8 @@ using Stmt = std::unique_ptr<sqlite3_stmt, StmtCloser>;
 std::string databasePath(const std::string& dataFolder);
 // Creates the tables and their demo rows when the database is new.
 bool seedDatabase(const std::string& path, std::string* error);
-// A connection for an extraction: read-only, no ATTACH.
+// A connection for a client's query: read-only, no ATTACH nor PRAGMA, only the
+// functions of an allow-list, values of at most 1 MB.
 Db openReadOnly(const std::string& path, std::string* error);
 Db openReadWrite(const std::string& path, std::string* error);
 

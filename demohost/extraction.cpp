@@ -4,8 +4,11 @@
 #include "demohost/peer.h"
 #include "hostlink/frames.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 namespace demohost {
@@ -237,10 +240,45 @@ bool endBlocks(Peer& peer)
 } // namespace
 
 namespace {
-int checkStop(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; }
+// Watches a running query from SQLite's progress handler.
+struct QueryWatch {
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kLookEvery{100};
+    static constexpr int kSteps = 10000; // virtual machine steps between two calls
+
+    const std::atomic<bool>* stopping = nullptr;
+    int sock = -1;
+    Clock::time_point deadline;
+    Clock::time_point nextLook;
+    bool tooLong = false;
+    bool clientGone = false;
+
+    // A client waiting for its answer sends nothing: a read that finds the end
+    // of the stream means it has left.
+    bool gone() const
+    {
+        char c;
+        ssize_t r = ::recv(sock, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        return r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+    static int check(void* self)
+    {
+        auto& w = *static_cast<QueryWatch*>(self);
+        if (w.stopping && w.stopping->load())
+            return 1;
+        Clock::time_point now = Clock::now();
+        if (now < w.nextLook)
+            return 0;
+        w.nextLook = now + kLookEvery;
+        w.tooLong = now > w.deadline;
+        w.clientGone = w.gone();
+        return w.tooLong || w.clientGone ? 1 : 0;
+    }
+};
 } // namespace
 
-void serveExtraction(Peer& peer, const std::string& dbPath, const std::atomic<bool>* stopping)
+void serveExtraction(Peer& peer, const std::string& dbPath, const std::atomic<bool>* stopping,
+                     std::chrono::seconds longest)
 {
     std::vector<uint8_t> sqlFrame, params;
     if (peer.receive(sqlFrame, "texte SQL") != Rx::Ok || peer.receive(params, "paramètres de sortie") != Rx::Ok)
@@ -263,8 +301,9 @@ void serveExtraction(Peer& peer, const std::string& dbPath, const std::atomic<bo
         refuse(peer, error);
         return;
     }
-    if (stopping)
-        sqlite3_progress_handler(db.get(), 10000, checkStop, const_cast<std::atomic<bool>*>(stopping));
+    QueryWatch watch{stopping, peer.sock(), QueryWatch::Clock::now() + longest, {}};
+    sqlite3_progress_handler(db.get(), QueryWatch::kSteps, QueryWatch::check, &watch);
+    const std::string tooLongText = "Requête interrompue : plus de " + std::to_string(longest.count()) + " s";
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db.get(), sql.c_str(), int(sql.size()), &raw, &tail) != SQLITE_OK || !raw) {
@@ -296,7 +335,11 @@ void serveExtraction(Peer& peer, const std::string& dbPath, const std::atomic<bo
     for (auto& c : cols)
         rowLength += std::size_t(c.length);
     if (needScan && !scanColumns(st.get(), cols, &error)) {
-        refuse(peer, error);
+        if (watch.clientGone) {
+            peer.note("requête arrêtée : le client est parti");
+            return;
+        }
+        refuse(peer, watch.tooLong ? tooLongText : error);
         return;
     }
     rowLength = 0;
@@ -351,10 +394,13 @@ void serveExtraction(Peer& peer, const std::string& dbPath, const std::atomic<bo
         ++total;
     }
     // A server that stops drops the connection: the PC sees it lost, nothing more.
-    if (stopping && stopping->load())
+    if ((stopping && stopping->load()) || watch.clientGone) {
+        if (watch.clientGone)
+            peer.note("requête arrêtée : le client est parti");
         return;
+    }
     if (failure.empty() && rc != SQLITE_DONE)
-        failure = sqlite3_errmsg(db.get());
+        failure = watch.tooLong ? tooLongText : std::string(sqlite3_errmsg(db.get()));
     if (failure.empty() && !flush())
         return;
     if (!endBlocks(peer))

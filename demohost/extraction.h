@@ -7,6 +7,7 @@
 #include "demohost/database.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,8 +39,10 @@ std::vector<uint8_t> descriptionBlock(const std::vector<ColumnSpec>& cols, const
 bool encodeValue(const ColumnSpec& col, sqlite3_stmt* st, int i, const HostCodec& codec,
                  std::vector<uint8_t>& row, std::string* error);
 
-// Serves one extraction after the operation code; a query still running when
-// stopping turns true is interrupted.
-void serveExtraction(Peer& peer, const std::string& dbPath, const std::atomic<bool>* stopping = nullptr);
+// Serves one extraction after the operation code. A query is interrupted when
+// stopping turns true, when it has run longer than longest, or when the client
+// has gone.
+void serveExtraction(Peer& peer, const std::string& dbPath, const std::atomic<bool>* stopping = nullptr,
+                     std::chrono::seconds longest = std::chrono::seconds(60));
 
 } // namespace demohost

@@ -116,7 +116,7 @@ LoginResult handshake(Peer& peer, const HandshakeSettings& settings)
 
     if (terminal) {
         res.dialect = Dialect::Terminal;
-        peer.trace().frame(peer.id(), true, head, 4, false, "adresse du serveur");
+        peer.traceIn(head, 4, false, "adresse du serveur");
         sockaddr_in local{};
         socklen_t len = sizeof local;
         if (::getsockname(peer.sock(), reinterpret_cast<sockaddr*>(&local), &len) == 0
@@ -126,7 +126,7 @@ LoginResult handshake(Peer& peer, const HandshakeSettings& settings)
         if (n == kPortSize) {
             if (!readBody(peer, port, kPortSize))
                 return res;
-            peer.trace().frame(peer.id(), true, port.data(), port.size(), false, "port du client");
+            peer.traceIn(port.data(), port.size(), false, "port du client");
         } else if (peer.receiveScrambled(port, "port du client", false) != Rx::Ok) {
             return res;
         }

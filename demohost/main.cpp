@@ -21,7 +21,9 @@ base SQLite, transferts de fichiers IFS et de fichiers de sauvegarde,
 chargement de tables.
 
 Options :
-  --bind ADRESSE        adresse d'écoute (défaut 127.0.0.1)
+  --bind ADRESSE        adresse d'écoute (défaut 127.0.0.1) ; une adresse autre
+                        que 127.x.x.x demande aussi --allow-remote
+  --allow-remote        accepte d'écouter sur une adresse du réseau
   --port N              port d'écoute (défaut 4000 ; 0 : port libre, affiché)
   --data DOSSIER        dossier de données : base demo.sqlite, dossiers ifs/ et
                         qsys.lib/, fichier users (défaut ./demohost-data)
@@ -31,17 +33,41 @@ Options :
   --ccsid 297|37        code page EBCDIC de l'hôte (défaut 297, français)
   --trace FICHIER       trace de chaque trame reçue et envoyée, et des erreurs
                         des clients (mots de passe masqués)
-  --password MOTDEPASSE mot de passe de l'utilisateur DEMO créé au premier
-                        démarrage (sinon tiré au hasard et affiché une fois)
+  --password-file FICHIER
+                        fichier dont la première ligne est le mot de passe de
+                        l'utilisateur DEMO créé au premier démarrage (« - » :
+                        l'entrée standard) ; sans lui, le mot de passe est tiré
+                        au hasard et affiché une fois
   --add-user NOM        ajoute ou remplace un utilisateur ; le mot de passe est
                         lu sur l'entrée standard, puis le programme s'arrête
   --help                cette aide
 
-Les mots de passe sont conservés hachés (Argon2id de libsodium).
+Les mots de passe sont conservés hachés (Argon2id de libsodium). Un mot de
+passe n'est jamais passé sur la ligne de commande, que ps montre à tous.
+
+Limites : 256 connexions, 32 par adresse, 30 s pour ouvrir une session,
+60 s par requête SQL ; les mauvais mots de passe ralentissent les essais
+suivants de la même adresse et du même utilisateur.
 )";
 
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
+
+// The first line of a file, or of standard input for "-", without its end of line.
+bool readFirstLine(const std::string& path, std::string& out)
+{
+    std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "r");
+    if (!f)
+        return false;
+    char buf[256];
+    bool ok = std::fgets(buf, sizeof buf, f) != nullptr;
+    if (f != stdin)
+        std::fclose(f);
+    out = ok ? buf : "";
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return ok;
+}
 
 bool takeValue(int& i, int argc, char** argv, std::string& out)
 {
@@ -68,6 +94,8 @@ int main(int argc, char** argv)
             return 0;
         } else if (a == "--no-scramble") {
             opt.scramble = false;
+        } else if (a == "--allow-remote") {
+            opt.allowRemote = true;
         } else if (a == "--bind" && takeValue(i, argc, argv, v)) {
             opt.bind = v;
         } else if (a == "--port" && takeValue(i, argc, argv, v)) {
@@ -84,8 +112,16 @@ int main(int argc, char** argv)
             }
         } else if (a == "--trace" && takeValue(i, argc, argv, v)) {
             opt.tracePath = v;
-        } else if (a == "--password" && takeValue(i, argc, argv, v)) {
-            password = v;
+        } else if (a == "--password-file" && takeValue(i, argc, argv, v)) {
+            if (!readFirstLine(v, password) || password.empty()) {
+                std::fprintf(stderr, "demohost : mot de passe illisible dans %s\n", v.c_str());
+                return 2;
+            }
+        } else if (a == "--password") {
+            std::fprintf(stderr, "demohost : --password n'est plus accepté (la ligne de commande est visible de "
+                                 "tous) : utilisez --password-file FICHIER, ou --password-file - pour l'entrée "
+                                 "standard\n");
+            return 2;
         } else if (a == "--add-user" && takeValue(i, argc, argv, v)) {
             addUser = v;
         } else {
@@ -98,11 +134,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!addUser.empty()) {
         std::string pw;
-        char buf[256];
-        if (std::fgets(buf, sizeof buf, stdin))
-            pw = buf;
-        while (!pw.empty() && (pw.back() == '\n' || pw.back() == '\r'))
-            pw.pop_back();
+        readFirstLine("-", pw);
         if (!users.add(addUser, pw, &error)) {
             std::fprintf(stderr, "demohost : %s\n", error.c_str());
             return 1;

@@ -3,17 +3,31 @@
 #include "hostlink/frames.h"
 #include "hostlink/scramble.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace demohost {
 
 bool Peer::readRaw(uint8_t* p, std::size_t n)
 {
+    using namespace std::chrono;
     std::size_t got = 0;
     while (got < n) {
+        if (deadline_) {
+            auto left = duration_cast<milliseconds>(*deadline_ - steady_clock::now()).count();
+            pollfd ready{sock_, POLLIN, 0};
+            int r = left > 0 ? ::poll(&ready, 1, int(std::min<long long>(left, 1 << 30))) : 0;
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r == 0) {
+                pastDeadline_ = true;
+                return false;
+            }
+        }
         ssize_t r = ::recv(sock_, p + got, n - got, 0);
         if (r < 0 && errno == EINTR)
             continue;
@@ -72,8 +86,16 @@ Rx Peer::receiveScrambled(std::vector<uint8_t>& body, const char* what, bool scr
     if (secret)
         trace_.note(id_, std::string(what) + ": " + std::to_string(n) + " octets (masqués)");
     else
-        trace_.frame(id_, true, body.data(), body.size(), scrambled, what);
+        traceIn(body.data(), body.size(), scrambled, what);
     return Rx::Ok;
+}
+
+void Peer::traceIn(const uint8_t* data, std::size_t n, bool scrambled, const char* what)
+{
+    if (masked_)
+        trace_.note(id_, std::string(what) + ": " + std::to_string(n) + " octets (masqués jusqu'à la connexion)");
+    else
+        trace_.frame(id_, true, data, n, scrambled, what);
 }
 
 bool Peer::sendFrame(const uint8_t* data, std::size_t n, bool scrambled, const char* what)

@@ -5,7 +5,9 @@
 #include "demohost/codec.h"
 #include "demohost/trace.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,16 @@ public:
 
     // Receive time-out for the next reads; 0 waits without limit.
     void setTimeout(int seconds);
+    // Reads end (as a closed connection) once the deadline has passed, however
+    // slowly the bytes come: a login must be over by then.
+    void setDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+    void clearDeadline() { deadline_.reset(); }
+    bool pastDeadline() const { return pastDeadline_; }
+
+    // Until the login is complete every frame from the client is traced by its
+    // length only: a password may come where another frame was expected.
+    void unmask() { masked_ = false; }
+    void traceIn(const uint8_t* data, std::size_t n, bool scrambled, const char* what);
 
     // Validity of a scramble header as a sender draws it.
     static bool validHeader(const uint8_t h[4]);
@@ -60,6 +72,9 @@ private:
     bool sendFrame(const uint8_t* data, std::size_t n, bool scrambled, const char* what);
     int sock_;
     int id_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
+    bool pastDeadline_ = false;
+    bool masked_ = true;
     Trace& trace_;
     const HostCodec& codec_;
 };

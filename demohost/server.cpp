@@ -4,6 +4,7 @@
 #include "demohost/codec.h"
 #include "demohost/database.h"
 #include "demohost/extraction.h"
+#include "demohost/guard.h"
 #include "demohost/handshake.h"
 #include "demohost/peer.h"
 #include "demohost/terminal.h"
@@ -20,6 +21,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <list>
@@ -40,6 +43,11 @@ constexpr std::size_t kSessionIdWidth = 26;
 constexpr std::size_t kTitleWidth = 20;
 constexpr const char* kTitle = "Zep DEMOHOST";
 constexpr const char* kBadLogin = "Utilisateur ou mot de passe incorrect.";
+// A client that cannot send a frame for this long is gone.
+constexpr int kSendTimeout = 60;
+// The sign-on screen's password check waits at most this long for its turn.
+constexpr std::chrono::seconds kSignOnWait{30};
+constexpr uint8_t kNotReady = 1;
 
 std::string padRight(std::string s, std::size_t n)
 {
@@ -52,6 +60,7 @@ struct Server::Impl {
     Options opt;
     std::optional<HostCodec> codec;
     std::unique_ptr<Trace> trace;
+    std::unique_ptr<LoginGuard> guard;
     std::string dbPath;
     int listenSock = -1;
     int port = 0;
@@ -65,6 +74,7 @@ struct Server::Impl {
     std::mutex mutex;
     std::list<Conn> conns;
     std::set<int> socks;
+    std::map<uint32_t, int> perAddress; // connections open from each client address
     std::set<std::string> devices;
     int nextId = 1;
     int nextDevice = 1;
@@ -73,9 +83,12 @@ struct Server::Impl {
     std::vector<std::vector<uint8_t>> records;
 
     void acceptLoop();
-    void serve(int sock, int id);
+    bool admit(int sock, uint32_t address);
+    void refuse(int sock, uint32_t address, const char* why);
+    void serve(int sock, int id, const std::string& address);
     void serveLibrary(Peer& peer);
-    void serveTerminal(Peer& peer, const LoginResult& login);
+    void serveTerminal(Peer& peer, const LoginResult& login, const UserFile& users);
+    UserFile guardedUsers(const std::string& address, std::optional<std::chrono::steady_clock::time_point> deadline);
     std::string claimDevice(const std::string& asked, std::string& error);
     void releaseDevice(const std::string& name);
 };
@@ -111,6 +124,9 @@ bool Server::start(std::string* error)
     if (!seedDatabase(d.dbPath, &why))
         return fail("Base de démonstration : " + why);
     d.trace = std::make_unique<Trace>(d.opt.tracePath);
+    if (!d.trace->error().empty())
+        return fail(d.trace->error());
+    d.guard = std::make_unique<LoginGuard>(GuardLimits{d.opt.verifications});
 
     int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
@@ -123,6 +139,11 @@ bool Server::start(std::string* error)
     if (d.opt.port < 0 || d.opt.port > 65535 || ::inet_pton(AF_INET, d.opt.bind.c_str(), &addr.sin_addr) != 1) {
         ::close(s);
         return fail("Adresse d'écoute incorrecte : " + d.opt.bind + ":" + std::to_string(d.opt.port));
+    }
+    if ((ntohl(addr.sin_addr.s_addr) >> 24) != 127 && !d.opt.allowRemote) {
+        ::close(s);
+        return fail("Écoute sur " + d.opt.bind + " refusée : le serveur de démonstration n'écoute que sur une "
+                    "adresse locale (127.x.x.x), sauf avec --allow-remote");
     }
     if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, 64) != 0) {
         std::string e = std::strerror(errno);
@@ -140,6 +161,12 @@ bool Server::start(std::string* error)
 }
 
 int Server::port() const { return impl_->port; }
+
+int Server::connections() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return int(impl_->socks.size());
+}
 
 void Server::stop()
 {
@@ -178,7 +205,9 @@ std::vector<std::vector<uint8_t>> Server::inboundRecords() const
 void Server::Impl::acceptLoop()
 {
     while (!stopping) {
-        int s = ::accept4(listenSock, nullptr, nullptr, SOCK_CLOEXEC);
+        sockaddr_in from{};
+        socklen_t fromLen = sizeof from;
+        int s = ::accept4(listenSock, reinterpret_cast<sockaddr*>(&from), &fromLen, SOCK_CLOEXEC);
         if (s < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
@@ -188,6 +217,34 @@ void Server::Impl::acceptLoop()
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
+        const uint32_t address = ntohl(from.sin_addr.s_addr);
+        if (!admit(s, address))
+            continue;
+        char dotted[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &from.sin_addr, dotted, sizeof dotted);
+        std::lock_guard lock(mutex);
+        int id = nextId++;
+        conns.emplace_back();
+        Conn& c = conns.back();
+        c.thread = std::thread([this, s, id, &c, address, peerAddress = std::string(dotted)] {
+            serve(s, id, peerAddress);
+            {
+                std::lock_guard l(mutex);
+                socks.erase(s);
+                if (--perAddress[address] <= 0)
+                    perAddress.erase(address);
+            }
+            ::shutdown(s, SHUT_RDWR);
+            ::close(s);
+            c.done = true;
+        });
+    }
+}
+
+// Takes the connection on when it is within the bounds, else refuses it at once.
+bool Server::Impl::admit(int sock, uint32_t address)
+{
+    {
         std::lock_guard lock(mutex);
         for (auto it = conns.begin(); it != conns.end();) {
             if (it->done) {
@@ -198,50 +255,76 @@ void Server::Impl::acceptLoop()
             }
         }
         if (stopping) {
-            ::close(s);
-            return;
+            ::close(sock);
+            return false;
         }
-        int id = nextId++;
-        socks.insert(s);
-        conns.emplace_back();
-        Conn& c = conns.back();
-        c.thread = std::thread([this, s, id, &c] {
-            serve(s, id);
-            {
-                std::lock_guard l(mutex);
-                socks.erase(s);
-            }
-            ::shutdown(s, SHUT_RDWR);
-            ::close(s);
-            c.done = true;
-        });
+        const bool full = int(socks.size()) >= opt.maxConnections;
+        const bool crowded = perAddress[address] >= opt.maxPerAddress;
+        if (!full && !crowded) {
+            socks.insert(sock);
+            ++perAddress[address];
+            timeval tv{kSendTimeout, 0};
+            ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+            return true;
+        }
+        if (perAddress[address] == 0)
+            perAddress.erase(address);
+        refuse(sock, address, full ? "trop de connexions" : "trop de connexions de cette adresse");
     }
+    return false;
 }
 
-void Server::Impl::serve(int sock, int id)
+// A ready byte that is not 0 tells the client the host cannot take it.
+void Server::Impl::refuse(int sock, uint32_t address, const char* why)
+{
+    uint8_t frame[5] = {0, 0, 0, 1, kNotReady};
+    ::send(sock, frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::close(sock);
+    in_addr a{htonl(address)};
+    char dotted[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &a, dotted, sizeof dotted);
+    trace->note(0, std::string("connexion de ") + dotted + " refusée : " + why);
+}
+
+UserFile Server::Impl::guardedUsers(const std::string& address,
+                                    std::optional<std::chrono::steady_clock::time_point> deadline)
+{
+    UserFile users(opt.userFile);
+    users.setGate([this, address, deadline](const std::string& user, const std::function<bool()>& verify) {
+        auto until = deadline ? *deadline : std::chrono::steady_clock::now() + kSignOnWait;
+        return guard->check(address, user, verify, until) == LoginGuard::Verdict::Accepted;
+    });
+    return users;
+}
+
+void Server::Impl::serve(int sock, int id, const std::string& address)
 {
     Peer peer(sock, id, *trace, *codec);
     peer.setTimeout(kLoginTimeout);
+    const auto deadline = std::chrono::steady_clock::now() + opt.loginDeadline;
+    peer.setDeadline(deadline);
     peer.note("connexion");
     LoginResult login = handshake(peer, HandshakeSettings{opt.scramble});
     if (!login.ok) {
-        peer.note("ouverture de session abandonnée");
+        peer.note(peer.pastDeadline() ? "ouverture de session trop longue : connexion fermée"
+                                      : "ouverture de session abandonnée");
         return;
     }
     peer.note(std::string("dialecte ") + (login.dialect == Dialect::Terminal ? "terminal" : "bibliothèque")
               + ", utilisateur " + normaliseUser(login.user));
-    UserFile users(opt.userFile);
-    bool ok = validUserName(normaliseUser(login.user)) && users.check(login.user, login.password);
+    bool ok = guardedUsers(address, deadline).check(login.user, login.password);
     login.password.assign(login.password.size(), '\0');
     if (!ok) {
         peer.note("mot de passe ou utilisateur refusé");
         peer.sendText(kBadLogin, "réponse de connexion");
         return;
     }
+    peer.clearDeadline();
+    peer.unmask();
     if (login.dialect == Dialect::Library)
         serveLibrary(peer);
     else
-        serveTerminal(peer, login);
+        serveTerminal(peer, login, guardedUsers(address, std::nullopt));
 }
 
 void Server::Impl::serveLibrary(Peer& peer)
@@ -258,7 +341,7 @@ void Server::Impl::serveLibrary(Peer& peer)
         return;
     }
     switch (hostlink::getBE16(op.data())) {
-    case hostlink::kOpSql: serveExtraction(peer, dbPath, &stopping); break;
+    case hostlink::kOpSql: serveExtraction(peer, dbPath, &stopping, opt.queryDeadline); break;
     case hostlink::kOpFileToPc: serveDownload(peer, opt.dataFolder); break;
     case hostlink::kOpTableUpload: serveTableUpload(peer, dbPath); break;
     case hostlink::kOpFileToHost: serveUpload(peer, opt.dataFolder); break;
@@ -295,7 +378,7 @@ void Server::Impl::releaseDevice(const std::string& name)
     devices.erase(name);
 }
 
-void Server::Impl::serveTerminal(Peer& peer, const LoginResult& login)
+void Server::Impl::serveTerminal(Peer& peer, const LoginResult& login, const UserFile& users)
 {
     std::string error;
     std::string device = claimDevice(login.displayName, error);
@@ -308,7 +391,7 @@ void Server::Impl::serveTerminal(Peer& peer, const LoginResult& login)
         + padRight(kTitle, kTitleWidth);
     if (peer.sendText(answer, "réponse de connexion")) {
         peer.setTimeout(0);
-        Application app(*codec, dbPath, UserFile(opt.userFile), device, opt.dataFolder + "/ifs");
+        Application app(*codec, dbPath, users, device, opt.dataFolder + "/ifs");
         runTerminal(peer, app, [this](const std::vector<uint8_t>& rec) {
             std::lock_guard lock(recordsMutex);
             records.push_back(rec);

@@ -2,6 +2,7 @@
 // The demo host: our own host-side server, usable in-process from tests and as
 // the demohost program.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,12 +12,21 @@ namespace demohost {
 
 struct Options {
     std::string bind = "127.0.0.1";
+    bool allowRemote = false; // listening on an address other than the loopback ones
     int port = 0; // 0: ephemeral
     std::string dataFolder;
     bool scramble = true;
     int ccsid = 297; // host EBCDIC code page: 297 (French) or 37
     std::string userFile; // empty: <dataFolder>/users
     std::string tracePath; // empty: no trace
+
+    // A network server's bounds: connections at once, in all and from one
+    // address; time for a whole login and for one query; passwords verified at once.
+    int maxConnections = 256;
+    int maxPerAddress = 32;
+    std::chrono::seconds loginDeadline{30};
+    std::chrono::seconds queryDeadline{60};
+    int verifications = 2;
 };
 
 class Server {
@@ -29,6 +39,8 @@ public:
     // Opens the data folder (seeding it when new) and starts listening.
     bool start(std::string* error = nullptr);
     int port() const;
+    // Connections open at this moment.
+    int connections() const;
     // Closes the listener and every connection, and joins their threads.
     void stop();
     // Inbound 5250 records received on terminal sessions, in order (thread-safe copy).

@@ -1,7 +1,12 @@
 #include "demohost/trace.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace demohost {
 
@@ -21,10 +26,24 @@ std::string stamp()
 constexpr std::size_t kDumpLimit = 4096; // longer frames are dumped in part
 } // namespace
 
-Trace::Trace(const std::string& path)
+Trace::Trace(const std::string& path, bool quiet) : quiet_(quiet)
 {
-    if (!path.empty())
-        file_.reset(std::fopen(path.c_str(), "a"));
+    if (path.empty())
+        return;
+    // Added to, never through a link, and only when it is a file of ours.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+        || ::fchmod(fd, 0600) != 0) {
+        error_ = "Fichier de trace refusé : " + path + (fd < 0 ? " (" + std::string(std::strerror(errno)) + ")"
+                                                               : std::string(" (pas un fichier à soi)"));
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    file_.reset(::fdopen(fd, "a"));
+    if (!file_)
+        ::close(fd);
 }
 
 void Trace::line(const std::string& text)
@@ -65,7 +84,7 @@ void Trace::fault(int conn, const std::string& text)
     std::string s = stamp() + " #" + std::to_string(conn) + " ERREUR client: " + text;
     if (enabled())
         line(s);
-    else
+    else if (!quiet_)
         std::fprintf(stderr, "demohost: %s\n", s.c_str());
 }
 

@@ -12,9 +12,12 @@ namespace demohost {
 
 class Trace {
 public:
-    // An empty path traces nothing; faults then go to standard error.
-    explicit Trace(const std::string& path);
+    // An empty path traces nothing; faults then go to standard error unless
+    // quiet. The file is this user's alone (0600): it holds what clients sent.
+    explicit Trace(const std::string& path, bool quiet = false);
     bool enabled() const { return file_ != nullptr; }
+    // Why the file named could not be opened, or empty.
+    const std::string& error() const { return error_; }
     void frame(int conn, bool inbound, const uint8_t* data, std::size_t n, bool scrambled, const char* what);
     void note(int conn, const std::string& text);
     // A fault in what the client sent.
@@ -26,6 +29,8 @@ private:
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     std::unique_ptr<std::FILE, Closer> file_;
+    std::string error_;
+    bool quiet_ = false;
     std::mutex mutex_;
 };
 

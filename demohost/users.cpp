@@ -1,7 +1,10 @@
 #include "demohost/users.h"
 
+#include "common/safefile.h"
+
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,21 @@ std::vector<std::pair<std::string, std::string>> readEntries(const std::string& 
         out.emplace_back(line.substr(0, colon), line.substr(colon + 1));
     }
     return out;
+}
+// A hash of nothing anyone knows, verified for unknown users: the answer comes
+// after the same work whether the user exists or not.
+const std::string& unknownUserHash()
+{
+    static const std::string hash = [] {
+        char h[crypto_pwhash_STRBYTES] = {};
+        unsigned char random[32];
+        randombytes_buf(random, sizeof random);
+        if (crypto_pwhash_str(h, reinterpret_cast<const char*>(random), sizeof random,
+                              crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+            return std::string();
+        return std::string(h);
+    }();
+    return hash;
 }
 } // namespace
 
@@ -86,29 +104,47 @@ bool UserFile::add(const std::string& user, const std::string& password, std::st
     auto parent = std::filesystem::path(path_).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ec);
-    std::string tmp = path_ + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        for (auto& e : entries)
-            out << e.first << ':' << e.second << '\n';
-        if (!out.flush())
-            return fail("Écriture du fichier des utilisateurs impossible");
-    }
-    ::chmod(tmp.c_str(), 0600);
-    if (std::rename(tmp.c_str(), path_.c_str()) != 0)
+    std::string text;
+    for (auto& e : entries)
+        text += e.first + ':' + e.second + '\n';
+    // A new private file beside, renamed over the old one once written.
+    std::string tmp;
+    zep::Fd fd = zep::createBeside(path_, 0600, tmp);
+    bool ok = bool(fd) && ::write(fd.get(), text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd.get()) == 0;
+    fd.reset();
+    if (ok)
+        ok = std::rename(tmp.c_str(), path_.c_str()) == 0;
+    if (!ok) {
+        if (!tmp.empty())
+            ::unlink(tmp.c_str());
         return fail("Écriture du fichier des utilisateurs impossible");
+    }
     return true;
 }
 
 bool UserFile::check(const std::string& user, const std::string& password) const
 {
+    if (gate_)
+        return gate_(normaliseUser(user), [&] { return verify(user, password); });
+    return verify(user, password);
+}
+
+bool UserFile::verify(const std::string& user, const std::string& password) const
+{
     if (sodium_init() < 0)
         return false;
     std::string name = normaliseUser(user);
-    for (auto& e : readEntries(path_))
-        if (e.first == name)
-            return crypto_pwhash_str_verify(e.second.c_str(), password.data(), password.size()) == 0;
-    return false;
+    auto entries = readEntries(path_);
+    const std::string* hash = nullptr;
+    if (validUserName(name))
+        for (auto& e : entries)
+            if (e.first == name) {
+                hash = &e.second;
+                break;
+            }
+    bool ok = crypto_pwhash_str_verify(hash ? hash->c_str() : unknownUserHash().c_str(), password.data(),
+                                       password.size()) == 0;
+    return hash && ok;
 }
 
 std::string generatePassword(int length)

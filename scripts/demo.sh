@@ -34,5 +34,6 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 profile="$data/demo.zep"
-[ -f "$profile" ] || printf '[hote]\nadresse=127.0.0.1\nport=%s\nuser=DEMO\n' "$port" > "$profile"
+# The demo host may update the program (maj=O); other hosts may not unless their profile says so.
+[ -f "$profile" ] || printf '[hote]\nadresse=127.0.0.1\nport=%s\nuser=DEMO\nmaj=O\n' "$port" > "$profile"
 "$bin/zep" "$profile"
