@@ -117,12 +117,12 @@ TEST_F(XferDialogs, TheHostsOutcomeIsShownAsText)
 {
     // The closing message is the host's text: markup in it stays text.
     const std::string markup = "<h1>Fin</h1><img src=\"http://10.0.0.9/x.png\">";
-    resetUiHooks();
-    uiHooks().run = [&](Kind, const Context&, const TransferRecord&, ResultArea& result) {
+    state.hooks.message = defaultUiHooks().message;
+    state.hooks.run = [&](Kind, const Context&, const TransferRecord&, ResultArea& result) {
         std::copy(markup.begin(), markup.end(), result.begin());
         return 0;
     };
-    Tfdbd f;
+    Tfdbd f(state);
     f.show();
     fillConnection(f);
     validDbd(f);
