@@ -59,9 +59,7 @@ BatchJob prepareBatch(const std::string& path)
     r.host = doc.value(kSectionHote, "adresse");
     r.port = doc.value(kSectionHote, "port");
     r.user = doc.value(kSectionHote, "user");
-    StoredPassword stored = readStoredPassword(doc.value(kSectionHote, "mop"));
-    r.password = stored.clear;
-    resealPassword(path, stored);
+    r.password = readPassword(doc.value(kSectionHote, "mop"));
 
     switch (job.kind) {
     case Kind::SqlDownload: {

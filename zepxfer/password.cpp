@@ -6,8 +6,6 @@
 #include "common/secret.h"
 #include "hostlink/scramble.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zepxfer {
 
@@ -20,12 +18,10 @@ std::string protectPassword(std::string_view password)
     return zep::sealSecret(password);
 }
 
-std::string readPassword(std::string_view mop) { return readStoredPassword(mop).clear; }
-
-StoredPassword readStoredPassword(std::string_view mop)
+std::string readPassword(std::string_view mop)
 {
     if (auto clear = zep::openSecret(mop))
-        return {*clear, false};
+        return *clear;
     auto bytes = zep::fromHex(mop);
     if (!bytes || bytes->size() < kParamBytes)
         return {};
@@ -35,16 +31,7 @@ StoredPassword readStoredPassword(std::string_view mop)
     std::size_t zero = data.find('\0');
     if (zero != std::string::npos)
         data.resize(zero);
-    return {data, true};
-}
-
-bool resealPassword(const std::string& configPath, const StoredPassword& stored)
-{
-    struct stat st;
-    if (!stored.scrambled || stored.clear.empty() || ::stat(configPath.c_str(), &st) != 0 || st.st_uid != ::geteuid())
-        return false;
-    std::string sealed = protectPassword(stored.clear);
-    return !sealed.empty() && zep::IniFile(configPath).write(kSectionHote, "mop", sealed);
+    return data;
 }
 
 std::string scrambledHexPassword(std::string_view password, uint8_t p0, uint8_t p1, uint8_t period, uint8_t mode)

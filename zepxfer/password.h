@@ -13,15 +13,6 @@ std::string protectPassword(std::string_view password);
 // (four scramble parameters, then the scrambled bytes; ends at the first zero byte).
 // Empty when neither form reads.
 std::string readPassword(std::string_view mop);
-// As readPassword, and whether the value was in the earlier scrambled form.
-struct StoredPassword {
-    std::string clear;
-    bool scrambled = false;
-};
-StoredPassword readStoredPassword(std::string_view mop);
-// The earlier form is only scrambled: a configuration file of this user that
-// holds it gets the password sealed in its place. False when nothing was written.
-bool resealPassword(const std::string& configPath, const StoredPassword& stored);
 // The earlier form, for files written by earlier versions (and tests).
 std::string scrambledHexPassword(std::string_view password, uint8_t p0, uint8_t p1, uint8_t period, uint8_t mode);
 

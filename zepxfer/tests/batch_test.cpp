@@ -86,25 +86,6 @@ TEST_F(XferFiles, BatchRecordsOfTheSixKinds)
     }
 }
 
-TEST_F(XferFiles, BatchSealsAPasswordOfTheEarlierFormAgain)
-{
-    const std::string transfert = "[transfert]\nquoi=20\nreqsql=\"/a.txt\"\nnficout=\"/tmp/a.txt\"\n";
-    struct Case { const char* what; std::string mop; bool rewritten; };
-    const Case cases[] = {
-        {"earlier form", scrambledHexPassword("PW\xE9", 0x35, 0x11, 7, 2), true},
-        {"sealed", protectPassword("PW\xE9"), false},
-    };
-    for (const Case& c : cases) {
-        std::string file = write("p.dlc", kHote + "mop=" + c.mop + "\n" + transfert);
-        EXPECT_EQ(prepareBatch(file).record.password, "PW\xE9") << c.what;
-        std::string mop = zep::IniFile(file).read("hote", "mop");
-        EXPECT_EQ(mop != c.mop, c.rewritten) << c.what;
-        EXPECT_EQ(zep::openSecret(mop), "PW\xE9") << c.what << ": sealed now";
-        EXPECT_EQ(zep::IniFile(file).read("transfert", "reqsql"), "/a.txt") << c.what << ": the rest is kept";
-        EXPECT_EQ(prepareBatch(file).record.password, "PW\xE9") << c.what;
-    }
-}
-
 TEST_F(XferFiles, TransfersRefuseALibraryThatDoesNotLoadOrLacksAnExport)
 {
     // A library without our exports: the zlib of the system.
