@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-image-formats-plugins libqt6svg6
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
   libxkbcommon-dev libgl-dev
   zlib1g-dev libminizip-dev libsodium-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,9 +1,15 @@
 #include "Uform.h"
 
+#include "Ufattr.h"
+#include "Ufcalend.h"
+#include "Uloupe.h"
 #include "Utouches.h"
+#include "Utrans.h"
+#include "calculator.h"
 #include "messages.h"
 #include "screenview.h"
 #include "sessionhost.h"
+#include "sidetools.h"
 
 #include "common/text.h"
 
@@ -48,6 +54,8 @@ Tzform::Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession
         if (p >= 0 && p < 6)
             panels_[p]->setText(t);
     };
+    view_->caretShown = [this](QPoint global) { feedLoupe(global); };
+    view_->builtinColours = app_.builtinColours;
     const Profile& prof = app_.profile;
     view_->cadre = prof.cadre;
     view_->regle = prof.regle;
@@ -78,8 +86,21 @@ Tzform::Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession
         statusBar()->addWidget(panels_[i], i == 5 ? 1 : 0);
     }
     panels_[2]->setText(QStringLiteral("Recouvrement"));
+    // Pointer moves over the status bar feed the magnifier too.
+    statusBar()->setMouseTracking(true);
+    for (QLabel* l : panels_)
+        l->setMouseTracking(true);
     setMinimumSize(kMinWidth, kMinHeight);
     buildMenu();
+
+    SideTools& tools = host_.tools();
+    // Message 8812: the calendar hands the activation back.
+    connect(&tools.calendar(), &Tzfcalend::activated, this, [this] { focusWindow(); }, Qt::QueuedConnection);
+    if (Tfloupe* loupe = tools.loupeOn()) {
+        loupe->setSource(this);
+        connect(loupe, &Tfloupe::switchedOff, this, &Tzform::loupeOff, Qt::UniqueConnection);
+    }
+    action("Loupe1")->setChecked(tools.loupeOn() != nullptr);
 }
 
 Tzform::~Tzform()
@@ -108,14 +129,14 @@ void Tzform::buildMenu()
         return a;
     };
     const QString Ctrl = QStringLiteral("Ctrl+");
-    add(popmen1_, "Transparence1", QStringLiteral("Opacité"), QKeySequence(Ctrl + "O"), nullptr, false);
+    add(popmen1_, "Transparence1", QStringLiteral("Opacité"), QKeySequence(Ctrl + "O"), &Tzform::Transparence1Click);
     add(popmen1_, "Police1", QStringLiteral("Police"), QKeySequence(Ctrl + "F"), &Tzform::Police1Click);
-    add(popmen1_, "Attributs1", QStringLiteral("Attributs"), QKeySequence(Ctrl + "A"), nullptr, false);
+    add(popmen1_, "Attributs1", QStringLiteral("Attributs"), QKeySequence(Ctrl + "A"), &Tzform::Attributs1Click);
     add(popmen1_, "Cadre1", QStringLiteral("Cadre"), QKeySequence(Ctrl + "K"), &Tzform::Cadre1Click)
         ->setCheckable(true);
     add(popmen1_, "Changerdimagedefond1", QStringLiteral("Changer d'image de fond"), QKeySequence(Ctrl + "I"),
         &Tzform::Changerdimagedefond1Click);
-    add(popmen1_, "Loupe1", QStringLiteral("Loupe"), QKeySequence(Ctrl + "L"), nullptr, false);
+    add(popmen1_, "Loupe1", QStringLiteral("Loupe"), QKeySequence(Ctrl + "L"), &Tzform::Loupe1Click)->setCheckable(true);
     add(popmen1_, "regle", QStringLiteral("Règle"), QKeySequence(Ctrl + "R"), &Tzform::regleClick)->setCheckable(true);
     add(popmen1_, "mcolregle", QStringLiteral("Couleur Règle"), QKeySequence(Ctrl + "S"), &Tzform::mcolregleClick);
     QMenu* touches = popmen1_->addMenu(QStringLiteral("Touches"));
@@ -148,8 +169,8 @@ void Tzform::buildMenu()
     add(popmen1_, "Print1", QStringLiteral("Print"), QKeySequence(), &Tzform::printClick);
     add(popmen1_, "printWindows1", QStringLiteral("print Windows"), QKeySequence(Ctrl + "P"),
         &Tzform::printWindows1Click);
-    add(popmen1_, "Calendrier1", QStringLiteral("Calendrier"), QKeySequence(Ctrl + "B"), nullptr, false);
-    add(popmen1_, "calwin", QStringLiteral("Calculette Windows"), QKeySequence(Ctrl + "D"), nullptr, false);
+    add(popmen1_, "Calendrier1", QStringLiteral("Calendrier"), QKeySequence(Ctrl + "B"), &Tzform::Calendrier1Click);
+    add(popmen1_, "calwin", QStringLiteral("Calculette Windows"), QKeySequence(Ctrl + "D"), &Tzform::calwinClick);
     QMenu* postit = popmen1_->addMenu(QStringLiteral("Post It"));
     postit->menuAction()->setObjectName("PostIt1");
     add(postit, "Crerunpostit1", QStringLiteral("Créer un postit"), QKeySequence(QStringLiteral("Ctrl+Alt+P")), nullptr, false);
@@ -263,6 +284,9 @@ void Tzform::firstScreen()
     show();
     if (!touches_) {
         touches_ = new Tftouches(this, app_.profile.flatButtons);
+        touches_->setMouseTracking(true);
+        for (QWidget* w : touches_->findChildren<QWidget*>())
+            w->setMouseTracking(true);
         placeTouches();
         if (app_.profile.touches)
             touches_->show();
@@ -434,6 +458,52 @@ void Tzform::Touches2Click()
     } else {
         touches_->hide();
     }
+}
+
+void Tzform::Loupe1Click()
+{
+    Tfloupe& loupe = host_.tools().loupe();
+    if (loupe.isOn()) {
+        loupe.close();
+        return;
+    }
+    loupe.setSource(this);
+    connect(&loupe, &Tfloupe::switchedOff, this, &Tzform::loupeOff, Qt::UniqueConnection);
+    loupe.switchOn();
+    action("Loupe1")->setChecked(true);
+    focusWindow();
+    view_->drawCaret();
+}
+
+void Tzform::loupeOff() { action("Loupe1")->setChecked(false); }
+
+void Tzform::feedLoupe(QPoint global)
+{
+    if (Tfloupe* loupe = host_.tools().loupeOn())
+        loupe->postPosition(global);
+}
+
+void Tzform::Attributs1Click()
+{
+    int result = host_.tools().attributes().exec();
+    if (result == Tfattr::kValidated || result == Tfattr::kSwitched) {
+        view_->builtinColours = app_.builtinColours;
+        view_->renderScreen();
+    }
+}
+
+void Tzform::Calendrier1Click()
+{
+    Tzfcalend& cal = host_.tools().calendar();
+    cal.setVisible(!cal.isVisible());
+}
+
+void Tzform::calwinClick() { startCalculator(this); }
+
+void Tzform::Transparence1Click()
+{
+    host_.tools().opacity().execFor({this, touches_});
+    view_->drawCaret();
 }
 
 void Tzform::Conserver1Click()

@@ -84,6 +84,11 @@ public slots:
     void Collerdansunezone1Click();
     void appsysClick();
     void Attn1Click();
+    void Loupe1Click();
+    void Attributs1Click();
+    void Calendrier1Click();
+    void calwinClick();
+    void Transparence1Click();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -98,6 +103,9 @@ private:
     void placeTouches();
     void applyMaximumHeight();
     void keepProfileGeometry();
+    // Message 8811 to the magnifier, while it is on.
+    void feedLoupe(QPoint global);
+    void loupeOff();
 
     bool keyPress(QKeyEvent* e);
     bool keyRelease(QKeyEvent* e);

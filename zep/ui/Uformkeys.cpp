@@ -63,10 +63,12 @@ bool Tzform::eventFilter(QObject* obj, QEvent* e)
         }
         return e->type() == QEvent::KeyPress ? keyPress(static_cast<QKeyEvent*>(e))
                                              : keyRelease(static_cast<QKeyEvent*>(e));
+    case QEvent::MouseMove:
+        feedLoupe(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+        [[fallthrough]];
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
         if (!terminal().session.keyboardUnlocked)

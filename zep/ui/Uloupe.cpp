@@ -116,6 +116,20 @@ void Tfloupe::keepGeometry()
     profile_.loupeHeight = height();
 }
 
+void Tfloupe::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    if (isVisible())
+        keepGeometry();
+}
+
+void Tfloupe::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (isVisible())
+        keepGeometry();
+}
+
 void Tfloupe::closeEvent(QCloseEvent* e)
 {
     keepGeometry();

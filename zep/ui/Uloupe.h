@@ -23,7 +23,7 @@ class Tfloupe : public QWidget {
     Q_OBJECT
 public:
     // profile: factor, position and size, read when the magnifier is switched on
-    // and kept there when it changes or closes.
+    // and kept there as they change.
     explicit Tfloupe(Profile& profile);
 
     // The window to magnify (the session window), or none.
@@ -51,6 +51,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void showTitle();

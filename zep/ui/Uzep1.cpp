@@ -54,7 +54,7 @@ QLineEdit* digitsEdit(int maxLength)
 
 } // namespace
 
-Tfzep1::Tfzep1(AppState& app, const QString& profileArg) : app_(app)
+Tfzep1::Tfzep1(AppState& app, const QString& profileArg) : app_(app), tools_(app)
 {
     setObjectName("fzep1");
     hostlink::initsock();

@@ -3,6 +3,7 @@
 
 #include "appstate.h"
 #include "sessionhost.h"
+#include "sidetools.h"
 
 #include "hostlink/login.h"
 
@@ -58,6 +59,7 @@ public:
     void sessionShown() override;
     void sessionClosed() override;
     Tfsysreq* sysreq() const override { return sysreq_; }
+    SideTools& tools() override { return tools_; }
 
     // The update progress window.
     Tfmaj* updateWindow() const { return fmaj_; }
@@ -86,6 +88,7 @@ private:
     Tfsysreq* sysreq_;
     Tfracourci* fracourci_;
     Tfmaj* fmaj_;
+    SideTools tools_;
     QPointer<Tzform> window_;
 };
 

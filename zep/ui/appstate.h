@@ -17,6 +17,7 @@ struct AppState {
     std::string profilePath;      // empty until a profile is opened, saved or given
     Profile profile;
     AttrTable attributes = builtinAttrTable();
+    bool builtinColours = false;  // the attribute dialog's switch: draw with the built-in table
     bool keepAlive = false;       // taken by bconClick
     int keepAliveMinutes = 0;
     bool displayDirty = false;    // a session window closed since the last save

@@ -371,6 +371,8 @@ void ScreenView::drawCaret()
     update(caretRect_);
     if (status)
         status(int(core::StatusPanel::Position), QString::fromStdString(term_.positionText()));
+    if (caretShown)
+        caretShown(mapToGlobal(QPoint(caretRect_.left(), caretRect_.top() + cellH_)));
 }
 
 void ScreenView::paintEvent(QPaintEvent* e)

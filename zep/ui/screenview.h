@@ -37,6 +37,8 @@ public:
 
     // Where status texts go (panel, text).
     std::function<void(int, const QString&)> status;
+    // Where the caret now is: the screen position one cell below its top-left (the magnifier follows it).
+    std::function<void(QPoint)> caretShown;
     // Told the cell size whenever the font changes it (width, height in pixels).
     std::function<void(int, int)> cellSize;
 

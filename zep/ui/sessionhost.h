@@ -3,6 +3,7 @@
 
 namespace zep::ui {
 
+class SideTools;
 class Tfsysreq;
 
 class SessionHost {
@@ -15,6 +16,8 @@ public:
     virtual void sessionClosed() = 0;
     // The System Request dialog, made once and reused.
     virtual Tfsysreq* sysreq() const = 0;
+    // The magnifier, attribute, calendar and opacity windows of the run.
+    virtual SideTools& tools() = 0;
 };
 
 } // namespace zep::ui

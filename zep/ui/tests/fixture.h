@@ -13,10 +13,12 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,33 @@ bool waitFor(Pred pred, int ms = 5000)
     }
     return true;
 }
+
+// Runs fn on each showing of a modal dialog of type T; counts them.
+template <class T>
+class WhenShown {
+public:
+    explicit WhenShown(std::function<void(T*)> fn) : fn_(std::move(fn))
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (current_ && !current_->isVisible())
+                current_ = nullptr;
+            auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (d && d->isVisible() && d != current_) {
+                current_ = d;
+                ++seen;
+                fn_(d);
+            }
+        });
+        timer_.start();
+    }
+    int seen = 0;
+
+private:
+    std::function<void(T*)> fn_;
+    QPointer<T> current_;
+    QTimer timer_;
+};
 
 class SessionFixture : public ::testing::Test {
 protected:

@@ -1,6 +1,8 @@
 // The side tools on their own: magnifier, attribute colours, calendar, opacity
 // and calculator.
 
+#include "fixture.h"
+
 #include "zep/ui/Ufattr.h"
 #include "zep/ui/Ufcalend.h"
 #include "zep/ui/Uloupe.h"
@@ -28,56 +30,10 @@
 #include <functional>
 
 using namespace zep::ui;
+using namespace zeptest;
 namespace fs = std::filesystem;
 
 namespace {
-
-void ensureApp()
-{
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "zepui_tools_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-template <class Pred>
-bool waitFor(Pred pred, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qSleep(2);
-    }
-    return true;
-}
-
-// Runs fn on the next modal dialog of type T once it shows; counts how many it met.
-template <class T>
-class WhenShown {
-public:
-    explicit WhenShown(std::function<void(T*)> fn) : fn_(std::move(fn))
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (d && d->isVisible() && !d->property("answered").toBool()) {
-                d->setProperty("answered", true);
-                ++seen;
-                fn_(d);
-            }
-        });
-        timer_.start();
-    }
-    int seen = 0;
-
-private:
-    std::function<void(T*)> fn_;
-    QTimer timer_;
-};
 
 // ---- Magnifier ----
 
