@@ -228,9 +228,7 @@ void Terminal::rebuildDisplay()
     int cells = std::min<int>(screen.state.bufferSize, kMaxCells);
     for (int k = 0; k < cells; ++k) {
         uint8_t b = screen.hostBuffer[k];
-        if (b == kNullCell || isAttribute(b))
-            b = kHostBlank;
-        screen.displayBuffer[k] = tabhote[b];
+        screen.displayBuffer[k] = tabhote[showsBlank(b) ? kHostBlank : b];
     }
 }
 
@@ -292,8 +290,7 @@ uint8_t Terminal::shownChar(int row, int col) const
     int off = screen.offset(row, col);
     if (off < 0)
         return kPcBlank;
-    uint8_t b = screen.hostBuffer[off];
-    if (b == kNullCell || isAttribute(b))
+    if (showsBlank(screen.hostBuffer[off]))
         return kPcBlank;
     for (int k = off - 1; k >= 0; --k) {
         if (isAttribute(screen.hostBuffer[k])) {

@@ -26,6 +26,7 @@ std::optional<std::array<uint8_t, 256>> hostTableForCcsid(int ccsid)
     std::unique_ptr<void, IconvCloser> cd(raw);
 
     std::array<uint8_t, 256> table{};
+    std::array<bool, 256> mapped{}, pcUsed{};
     for (int b = 0; b < 256; ++b) {
         char in = char(b);
         char out[8];
@@ -34,7 +35,21 @@ std::optional<std::array<uint8_t, 256>> hostTableForCcsid(int ccsid)
         size_t il = 1, ol = sizeof out;
         iconv(raw, nullptr, nullptr, nullptr, nullptr);
         size_t r = iconv(raw, &ip, &il, &op, &ol);
-        table[b] = (r != size_t(-1) && op - out == 1) ? uint8_t(out[0]) : uint8_t('?');
+        if (r != size_t(-1) && op - out == 1 && !pcUsed[uint8_t(out[0])]) {
+            table[b] = uint8_t(out[0]);
+            mapped[b] = pcUsed[uint8_t(out[0])] = true;
+        }
+    }
+    // Host bytes without a PC character take the PC bytes left over, in order,
+    // so that the PC-to-host table built from this one is its exact inverse.
+    int p = 0;
+    for (int b = 0; b < 256; ++b) {
+        if (mapped[b])
+            continue;
+        while (pcUsed[p])
+            ++p;
+        table[b] = uint8_t(p);
+        pcUsed[p] = true;
     }
     return table;
 }

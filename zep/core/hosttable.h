@@ -7,8 +7,9 @@
 
 namespace zep::core {
 
-// EBCDIC CCSID (297 French, 37 US) to windows-1252. Host bytes iconv cannot map
-// become '?'; the host blank 0x40 is the PC blank. Empty for an unknown CCSID.
+// EBCDIC CCSID (297 French, 37 US) to windows-1252, a permutation: the host bytes
+// iconv cannot map (controls, 0xFF) take the PC bytes no character uses, in order.
+// Empty for an unknown CCSID.
 std::optional<std::array<uint8_t, 256>> hostTableForCcsid(int ccsid);
 
 } // namespace zep::core

@@ -70,12 +70,15 @@ std::size_t Orders::interpretOrders()
         if (b == kEscape)
             break;
         if (!endsData(b)) { // data in the main loop
-            addr_ = nextFull(addr_);
+            if (!atCursor_)
+                addr_ = nextFull(addr_);
+            atCursor_ = false;
             store(addr_, dataByte(b));
             ++i_;
             continue;
         }
         ++i_; // past the order byte
+        const Cell before = addr_;
         switch (b) {
         case kSOH: soh(); break;
         case kRA: repeatToAddress(); break;
@@ -103,6 +106,8 @@ std::size_t Orders::interpretOrders()
         case kSF: startOfField(); break;
         default: break; // unknown order: skipped
         }
+        if (b == kSBA || b == kRA || b == kEA || b == kSF || addr_ != before)
+            atCursor_ = false;
     }
     return std::min(i_, n);
 }
@@ -216,7 +221,7 @@ void Orders::setBufferAddress(std::size_t msgSize)
             } else {
                 int off = s_.offset(addr_.row, addr_.col);
                 if (off >= 0) {
-                    uint8_t shown = b >= kHostBlank ? b : kHostBlank;
+                    uint8_t shown = showsBlank(b) ? kHostBlank : b;
                     s_.displayBuffer[off] = t_.tabhote[shown];
                     t_.view_.repaintCell(addr_.row, addr_.col, attr);
                 }

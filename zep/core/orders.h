@@ -28,6 +28,9 @@ private:
     std::span<const uint8_t> msg_;
     std::size_t i_;
     Cell addr_;
+    // Until the first order that moves the address, data goes on the cursor
+    // cell itself rather than on the cell after it.
+    bool atCursor_ = true;
     // Table position + 1 of the field starting at each cell (0 none), for SF reuse.
     std::array<uint16_t, kMaxCells> startAt_{};
 

@@ -27,6 +27,7 @@ constexpr uint8_t kAttrFirst = 0x20;
 constexpr uint8_t kAttrLast = 0x3F;
 constexpr uint8_t kAttrNormal = 0x20;
 constexpr uint8_t kPcBlank = 0x20;
+constexpr uint8_t kHostEightOnes = 0xFF;
 
 // Field format word bits.
 constexpr uint8_t kFfw1Marker = 0x40;
@@ -44,6 +45,8 @@ constexpr uint8_t kAdjustZeroFill = 5;
 constexpr uint8_t kAdjustBlankFill = 6;
 
 inline bool isAttribute(uint8_t b) { return b >= kAttrFirst && b <= kAttrLast; }
+// A display shows a blank for nulls, controls, attributes and 0xFF: none is a character.
+inline bool showsBlank(uint8_t b) { return b < kHostBlank || b == kHostEightOnes; }
 // 0x27, 0x2F, 0x37, 0x3F hide what follows them.
 inline bool isNonDisplay(uint8_t attr) { return isAttribute(attr) && (attr & 0x07) == 0x07; }
 

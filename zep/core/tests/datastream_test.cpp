@@ -249,6 +249,58 @@ TEST_F(Datastream, TruncatedStreamsAndAddressesOffTheScreen)
     EXPECT_EQ(host(4, 1), 0x00);
 }
 
+TEST_F(Datastream, DataBeforeTheFirstAddressLandsOnTheCursorCell)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> before; // a message before, that leaves the cursor somewhere
+        std::vector<int> wtd;    // orders of a WTD after CC1 CC2
+        Cell c;                  // where "C" lands; "D" follows it
+    };
+    const Case cases[] = {
+        {"after CLEAR UNIT", {}, {0xC3, 0xC4}, {1, 1}},
+        {"IC does not move the address", {}, {0x13, 9, 9, 0xC3, 0xC4}, {1, 1}},
+        {"on the cursor of the last screen", {0x04, 0x11, 0, 0, 0x13, 5, 10, 0x04, 0x42, 0, 0}, {0xC3, 0xC4}, {5, 10}},
+        {"after SBA, one cell after the address", {}, {0x11, 3, 3, 0x13, 9, 9, 0xC3, 0xC4}, {3, 4}},
+    };
+    for (const Case& c : cases) {
+        // CLEAR UNIT, then the message before when there is one, else the WTD in the same message.
+        std::vector<int> bytes = {0x04, 0x40};
+        auto send = [&] {
+            Bytes b = stream();
+            for (int x : bytes)
+                b({x});
+            run(b);
+            bytes.clear();
+        };
+        if (!c.before.empty()) {
+            bytes.insert(bytes.end(), c.before.begin(), c.before.end());
+            send();
+        }
+        bytes.insert(bytes.end(), {0x04, 0x11, 0x00, 0x00});
+        bytes.insert(bytes.end(), c.wtd.begin(), c.wtd.end());
+        send();
+        EXPECT_EQ(shown(c.c.row, c.c.col, 2), "CD") << c.name;
+    }
+}
+
+TEST_F(Datastream, BytesWithoutACharacterShowAsBlanks)
+{
+    // 0xFF as data, a control through RA, a control first in an error message.
+    Bytes b = stream();
+    b({0x04, 0x40, 0x04, 0x11, 0x00, 0x00, 0x11, 1, 1, 0xC1, 0xFF, 0xC2, 0x11, 2, 1, 0x02, 2, 3, 0x05, 0xC3});
+    b({0x04, 0x21, 0x06, 0xC4});
+    run(b);
+    EXPECT_EQ(shown(1, 1, 3), "A B");
+    EXPECT_EQ(shown(2, 1, 4), "   C");
+    EXPECT_EQ(shown(24, 1, 2), " D");
+    t.screen.hostBuffer[t.screen.offset(1, 2)] = 0xFF;
+    EXPECT_EQ(t.shownChar(1, 2), ' ') << "before the next rebuild too";
+    // Every PC byte goes to the host and back unchanged.
+    for (int pc = 0; pc < 256; ++pc)
+        EXPECT_EQ(t.tabhote[t.tabpc[pc]], pc) << pc;
+}
+
 TEST_F(Datastream, ScreenImageMessageIsTraced)
 {
     t.session.log = true;
