@@ -76,13 +76,29 @@ OutMessage unlock() { return {hostlink::kTypeUnlock, std::nullopt}; }
 } // namespace
 
 Application::Application(const HostCodec& codec, std::string dbPath, UserFile users, std::string device,
-                         std::string ifsFolder)
+                         std::string ifsFolder, std::string signedOnUser)
     : codec_(codec), dbPath_(std::move(dbPath)), users_(std::move(users)), device_(std::move(device)), screen_(codec),
-      savedScreen_(codec), ifsFolder_(std::move(ifsFolder))
+      user_(normaliseUser(signedOnUser)), savedScreen_(codec), ifsFolder_(std::move(ifsFolder))
 {
 }
 
-std::vector<OutMessage> Application::start() { return show(Page::SignOn); }
+std::vector<OutMessage> Application::start() { return user_.empty() ? show(Page::SignOn) : welcome(); }
+
+std::vector<OutMessage> Application::welcome()
+{
+    auto out = show(Page::Menu, "Bienvenue, " + user_ + ".");
+    out.insert(out.begin(), OutMessage{hostlink::kTypeIndicator, std::vector<uint8_t>{hostlink::kIndicatorOff}});
+    return out;
+}
+
+std::vector<OutMessage> Application::signOff()
+{
+    user_.clear();
+    listPage_ = 0;
+    attn_ = awaitingImage_ = awaitingBuffer_ = false;
+    savedImage_.clear();
+    return show(Page::SignOn);
+}
 
 ds::Screen Application::build(Page page, const std::string& note)
 {
@@ -343,10 +359,8 @@ std::vector<OutMessage> Application::onRecord(const std::vector<uint8_t>& rec)
         if (page_ == Page::SignOn || page_ == Page::SystemMenu)
             return {unlock()};
         std::string opt = codec_.toUtf8(in.option);
-        if (opt == "90") {
-            finished_ = true;
-            return {};
-        }
+        if (opt == "90")
+            return signOff();
         attn_ = in.kind == Inbound::Attn;
         awaitingImage_ = true;
         savedPage_ = page_;
@@ -429,9 +443,7 @@ std::vector<OutMessage> Application::signOn(const Inbound& in)
     if (user.empty() || password.empty() || !users_.check(user, password))
         return error(E_SIGNON);
     user_ = normaliseUser(user);
-    auto out = show(Page::Menu, "Bienvenue, " + user_ + ".");
-    out.insert(out.begin(), OutMessage{hostlink::kTypeIndicator, std::vector<uint8_t>{hostlink::kIndicatorOff}});
-    return out;
+    return welcome();
 }
 
 std::vector<OutMessage> Application::option(int number)
@@ -443,17 +455,15 @@ std::vector<OutMessage> Application::option(int number)
     case 2: return show(Page::Form);
     case 3: return show(Page::Popup);
     case 4: return show(Page::Wide);
-    case 90: finished_ = true; return {};
+    case 90: return signOff();
     default: return error(E_OPTION);
     }
 }
 
 std::vector<OutMessage> Application::menu(const Inbound& in)
 {
-    if (in.aid == AID_F3) {
-        finished_ = true;
-        return {};
-    }
+    if (in.aid == AID_F3)
+        return signOff();
     if (in.aid != AID_ENTER)
         return error(E_KEY);
     std::string opt = field(in, F_OPTION);
@@ -588,10 +598,8 @@ std::vector<OutMessage> Application::wide(const Inbound& in)
 std::vector<OutMessage> Application::systemMenu(const Inbound& in)
 {
     std::string opt = in.aid == AID_ENTER ? field(in, F_OPTION) : "";
-    if (in.aid == AID_ENTER && opt == "90") {
-        finished_ = true;
-        return {};
-    }
+    if (in.aid == AID_ENTER && opt == "90")
+        return signOff();
     if (in.aid != AID_F12 && !(in.aid == AID_ENTER && (opt == "1" || opt == "01")))
         return in.aid == AID_ENTER ? error(E_OPTION) : error(E_KEY);
     // Back to the interrupted screen: restored from the client's own image.

@@ -22,13 +22,13 @@ struct OutMessage {
 
 class Application {
 public:
-    // Screen copies (F10 on the list) go to <ifsFolder>/copies/<device>.txt.
+    // Screen copies (F10 on the list) go to <ifsFolder>/copies/<device>.txt. A user
+    // the server has already authenticated starts on the menu, others on the sign-on.
     Application(const HostCodec& codec, std::string dbPath, UserFile users, std::string device,
-                std::string ifsFolder = {});
+                std::string ifsFolder = {}, std::string signedOnUser = {});
 
     std::vector<OutMessage> start();
     std::vector<OutMessage> onRecord(const std::vector<uint8_t>& rec);
-    bool finished() const { return finished_; }
     // What was wrong with the last record, empty when it was accepted.
     const std::string& problem() const { return problem_; }
     // The pending screen holds a password field: records are traced masked.
@@ -51,6 +51,10 @@ private:
     std::vector<OutMessage> wide(const Inbound& in);
     std::vector<OutMessage> systemMenu(const Inbound& in);
     std::vector<OutMessage> option(int number);
+    std::vector<OutMessage> welcome();
+    // "Fin de session" brings the sign-on screen back, as on a real host: the
+    // connection stays until the user closes it.
+    std::vector<OutMessage> signOff();
 
     ds::Screen build(Page page, const std::string& note);
     std::string field(const Inbound& in, int id) const;
@@ -64,7 +68,6 @@ private:
     ds::Screen screen_;
     int errorCode_ = 0;
     int listPage_ = 0;
-    bool finished_ = false;
     std::string problem_;
     std::string user_;
     // Attn / System Request

@@ -391,7 +391,8 @@ void Server::Impl::serveTerminal(Peer& peer, const LoginResult& login, const Use
         + padRight(kTitle, kTitleWidth);
     if (peer.sendText(answer, "réponse de connexion")) {
         peer.setTimeout(0);
-        Application app(*codec, dbPath, users, device, opt.dataFolder + "/ifs");
+        // The login has authenticated the user: no second sign-on.
+        Application app(*codec, dbPath, users, device, opt.dataFolder + "/ifs", login.user);
         runTerminal(peer, app, [this](const std::vector<uint8_t>& rec) {
             std::lock_guard lock(recordsMutex);
             records.push_back(rec);

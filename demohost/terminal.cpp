@@ -20,7 +20,7 @@ void runTerminal(Peer& peer, Application& app, const std::function<void(const st
     if (!sendAll(peer, app.start()))
         return;
     std::vector<uint8_t> frame;
-    while (!app.finished()) {
+    for (;;) {
         if (peer.receive(frame, "type de message", 1) != Rx::Ok)
             return;
         if (frame.size() != 1) {
@@ -46,7 +46,6 @@ void runTerminal(Peer& peer, Application& app, const std::function<void(const st
         if (!sendAll(peer, out))
             return;
     }
-    peer.note("fin de session");
 }
 
 } // namespace demohost

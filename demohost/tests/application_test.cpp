@@ -178,14 +178,11 @@ TEST_F(ApplicationTest, RandomRecordsNeverBreakTheSession)
 {
     std::mt19937 rng(99);
     const uint8_t likely[] = {0x00, 0x03, 0x11, 0x14, 0x18, 0x40, 0xF1, 0xF2, 0xF9, 0xFF, 0xF5, 0x3C};
-    for (int i = 0; i < 3000 && !app->finished(); ++i) {
+    for (int i = 0; i < 3000; ++i) {
         Bytes rec(rng() % 40);
         for (auto& b : rec)
             b = rng() % 3 ? likely[rng() % std::size(likely)] : uint8_t(rng());
-        auto out = app->onRecord(rec);
-        if (!app->finished()) {
-            EXPECT_FALSE(out.empty()) << "every record gets an answer";
-        }
+        EXPECT_FALSE(app->onRecord(rec).empty()) << "every record gets an answer";
     }
 }
 
@@ -198,4 +195,35 @@ TEST_F(ApplicationTest, UnknownOptionAndKeyGiveErrorsAndHelp)
     EXPECT_EQ(app->onRecord({24, 2, AID_HELP_IN_ERROR, 0x00, 0x09}).back().type, hostlink::kTypeUnlock);
     EXPECT_FALSE(app->problem().empty());
     expectError(app->onRecord({20, 15, 0xB5}), "0004"); // F17
+}
+
+TEST_F(ApplicationTest, AnAuthenticatedUserStartsOnTheMenuAndSignsOffToTheSignOn)
+{
+    Application signedOn(codec, (dir / "demo.sqlite").string(), UserFile((dir / "users").string()), "QPADEV0002",
+                         {}, "u");
+    auto first = signedOn.start();
+    EXPECT_EQ(signedOn.page(), Application::Page::Menu);
+    EXPECT_TRUE(shows(first, "Bienvenue, U."));
+    EXPECT_FALSE(signedOn.secretScreen());
+
+    // Every way out of the session brings the sign-on screen back.
+    struct Case {
+        const char* name;
+        Bytes record;
+    };
+    Bytes ninety{20, 15, AID_ENTER};
+    append(ninety, field(20, 15, "90", 2));
+    const Case cases[] = {{"F3", {20, 15, AID_F3}}, {"option 90", ninety}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(app->page(), Application::Page::Menu) << c.name;
+        auto out = app->onRecord(c.record);
+        EXPECT_EQ(app->page(), Application::Page::SignOn) << c.name;
+        EXPECT_TRUE(shows(out, "Mot de passe")) << c.name;
+        EXPECT_TRUE(app->secretScreen()) << c.name;
+        // And signing on again leads to the menu.
+        Bytes rec{7, 53, AID_ENTER};
+        append(rec, field(7, 53, "u", 10));
+        append(rec, field(8, 53, "p", 20));
+        EXPECT_TRUE(shows(app->onRecord(rec), "Bienvenue, U.")) << c.name;
+    }
 }

@@ -1,4 +1,4 @@
-// A terminal session over 127.0.0.1: the terminal login, the sign-on screen,
+// A terminal session over 127.0.0.1: the terminal login, the menu and the sign-on screen,
 // malformed records, Attn around SAVE and RESTORE SCREEN.
 
 #include "demohost/server.h"
@@ -140,6 +140,18 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
+    // From the menu: option 90, then the sign-on screen with the connection still open.
+    void signOff()
+    {
+        Bytes rec{20, 15, kEnter};
+        Bytes opt = field(20, 15, "90", 2);
+        rec.insert(rec.end(), opt.begin(), opt.end());
+        sendRecord(rec);
+        auto [type, screen] = nextScreen();
+        ASSERT_EQ(type, 0);
+        EXPECT_TRUE(contains(screen, "Utilisateur"));
+        EXPECT_TRUE(contains(screen, "Mot de passe"));
+    }
     Bytes signOnRecord(const std::string& password)
     {
         Bytes rec{7, 53, kEnter};
@@ -156,17 +168,19 @@ protected:
     uint8_t tabhote[256] = {}, tabpc[256] = {};
 };
 
-TEST_P(TerminalTest, LoginAssignsTheDeviceAndShowsTheSignOnScreen)
+TEST_P(TerminalTest, LoginAssignsTheDeviceAndShowsTheMenuThenTheSignOnAfterSignOff)
 {
     std::string answer = login("operateur", "motDePasse1", "ECRAN1");
     ASSERT_EQ(answer.size(), 58u) << answer;
     EXPECT_EQ(answer.substr(0, 12), "OKECRAN1    ");
     EXPECT_EQ(answer.substr(12, 26), std::string(26, ' ')); // no command channel
-    auto [type, screen] = nextScreen();
+    // The login authenticated the user: no second password.
+    auto [type, menu] = nextScreen();
     ASSERT_EQ(type, 0);
-    EXPECT_EQ(Bytes(screen.begin(), screen.begin() + 2), (Bytes{0x04, 0x40}));
-    EXPECT_TRUE(contains(screen, "Utilisateur"));
-    EXPECT_EQ(Bytes(screen.end() - 4, screen.end()), (Bytes{0x04, 0x52, 0x00, 0x08})); // READ MDT FIELDS
+    EXPECT_EQ(Bytes(menu.begin(), menu.begin() + 2), (Bytes{0x04, 0x40}));
+    EXPECT_TRUE(contains(menu, "Bienvenue, OPERATEUR."));
+    EXPECT_EQ(Bytes(menu.end() - 4, menu.end()), (Bytes{0x04, 0x52, 0x00, 0x08})); // READ MDT FIELDS
+    signOff();
 }
 
 TEST_P(TerminalTest, AnAddressThatLooksLikeAScrambleHeaderStillMeansTerminal)
@@ -186,6 +200,7 @@ TEST_P(TerminalTest, MalformedRecordsAreAnsweredWithUnlockAndTraced)
 {
     ASSERT_EQ(login("OPERATEUR", "motDePasse1", " ").substr(0, 2), "OK");
     ASSERT_EQ(nextScreen().first, 0);
+    signOff();
     const Bytes bad[] = {{}, {7}, {7, 53, 0x99}, {7, 53, kEnter, 0x11, 0x07}, {7, 53, kEnter, 0x11, 0x07, 0x35, 0xC1}};
     for (auto& rec : bad) {
         sendRecord(rec);
@@ -209,14 +224,12 @@ TEST_P(TerminalTest, MalformedRecordsAreAnsweredWithUnlockAndTraced)
     ASSERT_EQ(t3, 0);
     EXPECT_TRUE(contains(menu, "Menu principal"));
     EXPECT_EQ(trace().find("motDePasse1"), std::string::npos);
-    EXPECT_EQ(server->inboundRecords().size(), std::size(bad) + 3);
+    EXPECT_EQ(server->inboundRecords().size(), std::size(bad) + 4);
 }
 
 TEST_P(TerminalTest, AttnSavesAndRestoresTheScreen)
 {
     ASSERT_EQ(login("OPERATEUR", "motDePasse1", " ").substr(0, 2), "OK");
-    ASSERT_EQ(nextScreen().first, 0);
-    sendRecord(signOnRecord("motDePasse1"));
     ASSERT_EQ(nextScreen().first, 0);
     sendRecord({20, 15, 0xFF}); // Attn
     auto [t1, save] = nextScreen();

@@ -1,5 +1,5 @@
 // End to end against the demo host on 127.0.0.1: the real terminal login, the
-// sign-on, the menu and the customer entry form.
+// menu, the sign-on after "Fin de session" and the customer entry form.
 
 #include "fixture.h"
 
@@ -85,6 +85,17 @@ protected:
         ASSERT_TRUE(nextScreen());
     }
 
+    // Option 90 on the menu, then the sign-on screen with the cursor on the user field.
+    void signOff()
+    {
+        QTest::keyClicks(form->view(), "90");
+        QTest::keyClick(form->view(), Qt::Key_Return);
+        ASSERT_TRUE(nextScreen());
+        EXPECT_NE(row(7).find("Utilisateur"), std::string::npos) << row(7);
+        ASSERT_EQ(form->terminal().screen.state.cursorRow, 7);
+        ASSERT_EQ(form->terminal().screen.state.cursorCol, 53);
+    }
+
     fs::path dir;
     zep::ui::AppState state;
     std::unique_ptr<demohost::Server> server;
@@ -98,14 +109,17 @@ TEST_F(UiDemoHostTest, SignOnMenuAndEntryForm)
     logOn();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_NE(row(7).find("Utilisateur"), std::string::npos);
     EXPECT_TRUE(form->windowTitle().contains(QStringLiteral(" Connecté à 127.0.0.1 (127.0.0.1) port ")));
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" Crypté   DSP01")));
+    // The connection dialog's password was enough: the menu comes at once.
+    EXPECT_NE(row(1).find("Menu principal"), std::string::npos);
+    EXPECT_NE(row(18).find("Bienvenue, OPERATEUR."), std::string::npos) << row(18);
+
+    // "Fin de session" brings the sign-on screen.
+    auto* view = form->view();
+    signOff();
 
     // Sign-on: the user field is monocase, the password keeps its case.
-    auto* view = form->view();
-    ASSERT_EQ(form->terminal().screen.state.cursorRow, 7);
-    ASSERT_EQ(form->terminal().screen.state.cursorCol, 53);
     QTest::keyClicks(view, "operateur");
     QTest::keyClick(view, Qt::Key_Tab);
     QTest::keyClicks(view, kPassword);
@@ -113,7 +127,7 @@ TEST_F(UiDemoHostTest, SignOnMenuAndEntryForm)
     ASSERT_TRUE(nextScreen());
     Bytes expected = cat({{8, 64, 0xF1, 0x11, 7, 53}, ebcdic("OPERATEUR "), {0x11, 8, 53}, ebcdic(kPassword),
                           Bytes(9, 0x40)});
-    EXPECT_EQ(server->inboundRecords().front(), expected);
+    EXPECT_EQ(lastRecord(), expected);
     EXPECT_NE(row(1).find("Menu principal"), std::string::npos);
 
     // Option 2: the entry form.
@@ -160,6 +174,7 @@ TEST_F(UiDemoHostTest, SignOnMenuAndEntryForm)
 TEST_F(UiDemoHostTest, WrongPasswordIsRefusedOnTheSignOnScreen)
 {
     logOn();
+    signOff();
     auto* view = form->view();
     QTest::keyClicks(view, "operateur");
     QTest::keyClick(view, Qt::Key_Tab);
