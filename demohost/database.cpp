@@ -37,7 +37,7 @@ INSERT INTO customers VALUES
  (6, 'Atelier Noël', 'Rennes', 310.00, 'A', '35000', '2017-12-24', 'Fermé en août'),
  (7, 'Hôtel du Lac', 'Annecy', 4450.10, 'A', '74000', '2016-05-05', 'Vue sur le lac'),
  (8, 'Pâtisserie Ganache', 'Bordeaux', 77.70, 'B', '33000', '2023-03-01', NULL),
- (9, 'Imprimerie Œuvre', 'Lille', -1.99, 'C', '59000', '2015-09-15', 'Devis en cours'),
+ (9, 'Imprimerie L''Écritoire', 'Lille', -1.99, 'C', '59000', '2015-09-15', 'Devis en cours'),
  (10, 'Ferme des Épis', 'Chartres', 640.00, 'B', '28000', '2020-07-14', 'Bio'),
  (11, 'Librairie L''Îlot', 'Nantes', 89.90, 'A', '44000', '2019-10-10', 'Commandes "urgent"'),
  (12, 'Menuiserie Bâti', 'Tours', 2300.00, 'C', '37000', '2018-04-01', NULL),
@@ -48,7 +48,7 @@ INSERT INTO customers VALUES
  (17, 'Quincaillerie Vieux-Port', 'Marseille', 0.01, 'C', '13002', '2016-11-11', 'Petit client'),
  (18, 'Cave à Vins Gaël', 'Beaune', 3300.30, 'A', '21200', '2019-09-09', 'Grand cru'),
  (19, 'Studio Zoé', 'Montpellier', -500.00, 'C', '34000', '2024-01-15', 'Relance envoyée'),
- (20, 'Boucherie Dubœuf', 'Limoges', 275.80, 'B', '87000', '2020-02-29', NULL),
+ (20, 'Boucherie Dubreuil', 'Limoges', 275.80, 'B', '87000', '2020-02-29', NULL),
  (21, 'Épicerie Fine Côté Sud', 'Toulon', 60.60, 'A', '83000', '2021-12-01', 'Produits "maison"'),
  (22, 'Opticien Regard', 'Reims', 810.00, 'B', '51100', '2018-06-18', NULL),
  (23, 'Salon Coiffure Élise', 'Metz', 33.33, 'C', '57000', '2022-04-04', 'Rendez-vous'),
@@ -63,6 +63,12 @@ INSERT INTO orders VALUES
  (1006, 7, '2024-03-15', 999.99, 99999, 7, 'Nuitées été'),
  (1007, 9, '2024-04-02', 0.00, 0, 1, 'Épreuve gratuite'),
  (1008, 4, '2024-04-18', 7200.00, 3, 3, 'Pièces détachées Müller');
+)SQL";
+
+// Names of earlier seeds that the host code page cannot carry (it has no Œ).
+const char* const kRenames = R"SQL(
+UPDATE customers SET NAME = 'Imprimerie L''Écritoire' WHERE ID = 9 AND NAME = 'Imprimerie Œuvre';
+UPDATE customers SET NAME = 'Boucherie Dubreuil' WHERE ID = 20 AND NAME = 'Boucherie Dubœuf';
 )SQL";
 
 Db open(const std::string& path, int flags, std::string* error)
@@ -144,9 +150,13 @@ bool seedDatabase(const std::string& path, std::string* error)
             *error = sqlite3_errmsg(db.get());
         return false;
     }
-    if (sqlite3_column_int(st.get(), 0) > 0)
-        return true;
+    bool seeded = sqlite3_column_int(st.get(), 0) > 0;
     st.reset();
+    if (seeded) {
+        // A database without these rows or tables is left as it is.
+        sqlite3_exec(db.get(), kRenames, nullptr, nullptr, nullptr);
+        return true;
+    }
     char* msg = nullptr;
     std::string script = std::string("BEGIN;") + kSeed + "COMMIT;";
     if (sqlite3_exec(db.get(), script.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {

@@ -227,3 +227,34 @@ TEST_F(ApplicationTest, AnAuthenticatedUserStartsOnTheMenuAndSignsOffToTheSignOn
         EXPECT_TRUE(shows(app->onRecord(rec), "Bienvenue, U.")) << c.name;
     }
 }
+
+TEST_F(ApplicationTest, DemoTextsStayWithinTheHostCodePage)
+{
+    const std::string db = (dir / "demo.sqlite").string();
+    {
+        // A database seeded by an earlier version, with a name the code page lacks.
+        Db rw = openReadWrite(db, nullptr);
+        ASSERT_EQ(sqlite3_exec(rw.get(), "UPDATE customers SET NAME = 'Imprimerie Œuvre' WHERE ID = 9", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    std::string error;
+    ASSERT_TRUE(seedDatabase(db, &error)) << error;
+    Db ro = openReadOnly(db, &error);
+    sqlite3_stmt* raw = nullptr;
+    sqlite3_prepare_v2(ro.get(),
+                       "SELECT NAME, ifnull(CITY,''), ifnull(NOTE,'') FROM customers UNION ALL "
+                       "SELECT ifnull(LABEL,''), '', '' FROM orders",
+                       -1, &raw, nullptr);
+    Stmt st(raw);
+    ASSERT_TRUE(st);
+    int rows = 0;
+    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < 3; ++c) {
+            std::string t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), c));
+            EXPECT_EQ(codec.toUtf8(codec.fromUtf8(t)), t);
+        }
+    }
+    EXPECT_EQ(rows, 25 + 8);
+}
