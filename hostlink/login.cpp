@@ -124,6 +124,14 @@ LoginAnswer parseLoginAnswer(const uint8_t* body, int length)
     return a;
 }
 
+void takeLoginAnswer(const LoginAnswer& answer, TerminalSession& session)
+{
+    session.deviceName = answer.deviceName;
+    session.idsession = answer.idsession;
+    if (!answer.titleLabel.empty())
+        session.titleLabel = answer.titleLabel;
+}
+
 std::string displayNameToSend(const std::string& text)
 {
     std::string name = zep::upperCp1252(zep::trim(text));
@@ -263,10 +271,7 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
         ui.showError(std::string(reinterpret_cast<const char*>(answer.data()), std::size_t(n)));
         return lost();
     }
-    LoginAnswer fields = parseLoginAnswer(answer.data(), n);
-    out.deviceName = fields.deviceName;
-    out.idsession = fields.idsession;
-    out.titleLabel = fields.titleLabel;
+    takeLoginAnswer(parseLoginAnswer(answer.data(), n), out);
 
     if (!out.idsession.empty()) {
         SocketRecord cmd;

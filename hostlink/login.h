@@ -52,7 +52,7 @@ struct TerminalSession {
     int localPort = 0;
     std::string deviceName;
     std::string idsession;
-    std::string titleLabel;
+    std::string titleLabel;        // set by the caller to the version label; a login answer may replace it
 };
 
 enum class TerminalLoginResult {
@@ -76,6 +76,8 @@ struct LoginAnswer {
     std::string titleLabel;
 };
 LoginAnswer parseLoginAnswer(const uint8_t* body, int length);
+// The answer's fields into the session; a blank title label keeps the session's.
+void takeLoginAnswer(const LoginAnswer& answer, TerminalSession& session);
 
 // The display name as sent: trimmed, upper-cased, a single blank when empty.
 std::string displayNameToSend(const std::string& text);

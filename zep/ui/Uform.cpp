@@ -6,6 +6,7 @@
 #include "Utouches.h"
 #include "Utrans.h"
 #include "calculator.h"
+#include "caption.h"
 #include "messages.h"
 #include "screenview.h"
 #include "sessionhost.h"
@@ -205,15 +206,7 @@ void Tzform::FormCreate()
     if (p.winmax)
         setWindowState(Qt::WindowMaximized);
 
-    const auto& s = session_->login();
-    auto pc = [](const std::string& t) { return QString::fromStdString(cp1252ToUtf8(t)); };
-    QString title = pc(s.titleLabel) + QStringLiteral(" Connecté à ") + pc(s.hostText) + " (" + pc(s.dotted)
-                    + ") port " + pc(s.portText);
-    if (s.link.brouillage == 1)
-        title += QStringLiteral(" Crypté");
-    title += "   " + pc(s.deviceName);
-    while (title.endsWith(QLatin1Char(' ')))
-        title.chop(1);
+    QString title = sessionCaption(session_->login());
     setWindowTitle(title);
     QApplication::setApplicationName(QStringLiteral("ZEP ") + title);
 

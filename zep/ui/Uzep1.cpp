@@ -279,6 +279,7 @@ void Tfzep1::bconClick()
     req.programPath = app_.programPath;
 
     hostlink::TerminalSession session;
+    session.titleLabel = kVersionLabel;
     auto result = hostlink::terminalOpen(req, *this, session);
     // The password is not kept once sent.
     volatile char* secret = req.password.data();

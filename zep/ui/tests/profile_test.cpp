@@ -1,6 +1,8 @@
 // Session profile, attribute colour file, trace lines and launcher text.
 
+#include "zep/ui/appstate.h"
 #include "zep/ui/attrtable.h"
+#include "zep/ui/caption.h"
 #include "zep/ui/keymap.h"
 #include "zep/ui/launcher.h"
 #include "zep/ui/profile.h"
@@ -267,6 +269,32 @@ TEST(UiKeyMapTest, HookTable)
         HookResult r = classifyKeyPress(c.key, c.mods);
         EXPECT_EQ(r.action, c.action) << std::hex << c.key;
         EXPECT_EQ(r.button, c.button) << std::hex << c.key;
+    }
+}
+
+TEST(SessionCaption, FollowsTheLengthOfTheLoginAnswer)
+{
+    const std::string device = "DSP01     ", id(26, ' ');
+    struct Case {
+        std::string answer;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"OK", "V 2.0.0 Connecté à hote (10.0.0.1) port 4000 Crypté"},
+        {"OK" + device + id + "Zep DE", "V 2.0.0 Connecté à hote (10.0.0.1) port 4000 Crypté   DSP01"},  // 44
+        {"OK" + device + id + "Zep DEMOHOST        ", "Zep DEMOHOST Connecté à hote (10.0.0.1) port 4000 Crypté   DSP01"},
+        {"OK" + device + id + std::string(20, ' '), "V 2.0.0 Connecté à hote (10.0.0.1) port 4000 Crypté   DSP01"},
+    };
+    for (const Case& c : cases) {
+        hostlink::TerminalSession s;
+        s.titleLabel = kVersionLabel;
+        s.hostText = "hote";
+        s.dotted = "10.0.0.1";
+        s.portText = "4000";
+        s.link.brouillage = 1;
+        hostlink::takeLoginAnswer(
+            hostlink::parseLoginAnswer(reinterpret_cast<const uint8_t*>(c.answer.data()), int(c.answer.size())), s);
+        EXPECT_EQ(sessionCaption(s).toStdString(), c.caption) << c.answer.size() << " bytes";
     }
 }
 
