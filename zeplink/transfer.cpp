@@ -32,15 +32,6 @@ long readBlock(FILE* f, uint8_t* buf)
     return std::ferror(f) ? -1 : long(got);
 }
 
-bool atEnd(FILE* f)
-{
-    int c = std::fgetc(f);
-    if (c == EOF)
-        return true;
-    std::ungetc(c, f);
-    return false;
-}
-
 } // namespace
 
 void zficpc(Session& s, int sock)
@@ -153,7 +144,9 @@ void zusql(Session& s, int sock, const char* pcfile)
                 break;
             }
             std::size_t len = std::size_t(got);
-            bool last = len < kBlock || atEnd(file.get());
+            // Only a short read ends the loop: a file that ends on a full block is
+            // followed by an empty one, which the host may wait for.
+            bool last = len < kBlock;
             if (!last) {
                 // Whole lines only: the part after the last line feed starts the next block.
                 std::size_t lf = len;

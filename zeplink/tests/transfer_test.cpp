@@ -265,6 +265,32 @@ TEST_F(TableUpload, LongLineGoesAsItStandsAndShortFileLosesItsLastLineEnd)
     EXPECT_EQ(seen.blocks[1], std::string(10, 'y') + "\nfin");
 }
 
+TEST_F(TableUpload, AFileEndingOnAFullBlockIsFollowedByAnEmptyBlock)
+{
+    std::string lines;
+    for (int i = 0; i < 327; ++i)
+        lines += std::string(98, 'L') + "\r\n";
+    lines += std::string(65, 'Z') + "\r\n";
+    ASSERT_EQ(lines.size(), kBlock);
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string firstBlock;
+    };
+    const Case cases[] = {
+        {"lines ending with CR LF", lines, lines.substr(0, kBlock - 2)},
+        {"one line without a line end", std::string(kBlock, 'y'), std::string(kBlock, 'y')},
+        {"a last line ending with LF", std::string(kBlock - 1, 'w') + "\n", std::string(kBlock - 1, 'w')},
+    };
+    for (const Case& c : cases) {
+        Seen seen = upload(c.content, {"OK 1", "OK 2"});
+        ASSERT_EQ(seen.blocks.size(), 2u) << c.name;
+        EXPECT_TRUE(seen.blocks[0] == c.firstBlock) << c.name << ": " << seen.blocks[0].size() << " bytes";
+        EXPECT_EQ(seen.blocks[1], "") << c.name;
+        EXPECT_EQ(seen.endMessage, Bytes{'O'}) << c.name;
+    }
+}
+
 TEST_F(TableUpload, UnreadableFileClosesTheConnection)
 {
     bool more = true;
