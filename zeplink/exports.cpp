@@ -71,6 +71,7 @@ ZEPLINK_EXPORT int zinicom(const char* host, const char* port, const char* user,
     zeplink::Session& s = state();
     s.operation = 0;
     s.hasRequestedName = false;
+    s.lastDone = false;
     return hostlink::libraryOpen(s.link, host, port, user, password, flag, errtext);
 }
 
@@ -115,12 +116,17 @@ ZEPLINK_EXPORT int zexcelvbs(char* result, int capacity, const char* folder, con
     return copyOut(result, capacity, zep::utf8ToCp1252(s.scriptPath));
 }
 
-ZEPLINK_EXPORT void zsql(int sock) { zeplink::zsql(state(), sock); }
+ZEPLINK_EXPORT void zsql(int sock) { state().lastDone = zeplink::zsql(state(), sock); }
 
-ZEPLINK_EXPORT void zficpc(int sock) { zeplink::zficpc(state(), sock); }
+ZEPLINK_EXPORT void zficpc(int sock) { state().lastDone = zeplink::zficpc(state(), sock); }
 
-ZEPLINK_EXPORT void zficas(int sock, const char* pcfile, char letter) { zeplink::zficas(state(), sock, pcfile, letter); }
+ZEPLINK_EXPORT void zficas(int sock, const char* pcfile, char letter)
+{
+    state().lastDone = zeplink::zficas(state(), sock, pcfile, letter);
+}
 
-ZEPLINK_EXPORT void zusql(int sock, const char* pcfile) { zeplink::zusql(state(), sock, pcfile); }
+ZEPLINK_EXPORT void zusql(int sock, const char* pcfile) { state().lastDone = zeplink::zusql(state(), sock, pcfile); }
+
+ZEPLINK_EXPORT int zetat(void) { return state().lastDone ? 0 : -1; }
 
 } // extern "C"

@@ -112,17 +112,17 @@ std::thread startWriter(BlockPipe& pipe, RowFormatter& formatter, TextSink& sink
 
 } // namespace
 
-void zsql(Session& s, int sock)
+bool zsql(Session& s, int sock)
 {
     if (!ensureWorkFolder(s.work, s.defaultWorkFolder)) {
         hostlink::closeSocket(sock);
-        return;
+        return false;
     }
 
     int n = s.receive(sock);
     if (n <= 1) {
         removeWorkFolder(s.work);
-        return;
+        return false;
     }
     const char* prep = reinterpret_cast<const char*>(s.buffer.data());
     const std::string hostName = n > kPrepName ? std::string(prep + kPrepName, std::size_t(n - kPrepName)) : "";
@@ -136,7 +136,7 @@ void zsql(Session& s, int sock)
                                               : std::string("Type de sortie inconnu : ") + type;
     if (!error.empty()) {
         s.reply(sock, error);
-        return;
+        return false;
     }
     s.reply(sock, "OK");
 
@@ -210,7 +210,7 @@ void zsql(Session& s, int sock)
     if (lost) {
         // The partial file stays; the host gets no final answer.
         removeWorkFolder(s.work);
-        return;
+        return false;
     }
 
     if (!opened)
@@ -230,6 +230,7 @@ void zsql(Session& s, int sock)
 
     s.reply(sock, error.empty() ? std::string("OK") : error);
     removeWorkFolder(s.work);
+    return error.empty();
 }
 
 } // namespace zeplink

@@ -13,6 +13,7 @@ constexpr int kPrepName = 3;
 
 // Steps from the preparation message to the final answer; the caller sent
 // the query and the output parameters and reads the closing message.
-void zsql(Session& s, int sock);
+// True when the extraction ran to its end and the PC file was written.
+bool zsql(Session& s, int sock);
 
 } // namespace zeplink

@@ -29,6 +29,8 @@ struct Session {
     int textsSent = 0;
     bool hasRequestedName = false;
     std::string requestedName;
+    // Whether the last zsql, zficpc, zficas or zusql ran to its end.
+    bool lastDone = false;
 
     // zquoi: two bytes, big-endian, never scrambled nor translated.
     void announce(int sock, int code);

@@ -34,11 +34,11 @@ long readBlock(FILE* f, uint8_t* buf)
 
 } // namespace
 
-void zficpc(Session& s, int sock)
+bool zficpc(Session& s, int sock)
 {
     int n = s.receive(sock);
     if (n <= 1)
-        return;
+        return false;
     const char* prep = reinterpret_cast<const char*>(s.buffer.data());
     const std::string hostName = n > kDownName ? std::string(prep + kDownName, std::size_t(n - kDownName)) : "";
     s.toPc(n);
@@ -49,7 +49,7 @@ void zficpc(Session& s, int sock)
     std::string error = prepareResult(s, hostName, zip, name, archive);
     if (!error.empty()) {
         s.reply(sock, error);
-        return;
+        return false;
     }
     s.reply(sock, "OK");
     const std::string disk = diskName(name);
@@ -63,12 +63,12 @@ void zficpc(Session& s, int sock)
     for (;;) {
         n = s.receive(sock, 2);
         if (n <= 0)
-            return; // lost: the partial file is closed, nothing more is sent
+            return false; // lost: the partial file is closed, nothing more is sent
         if (n == 1 || hostlink::getBE16(s.buffer.data()) == 0)
             break;
         n = s.receive(sock);
         if (n <= 0)
-            return;
+            return false;
         if (translate)
             s.toPc(n);
         if (file && std::fwrite(s.buffer.data(), 1, std::size_t(n), file.get()) != std::size_t(n))
@@ -82,13 +82,14 @@ void zficpc(Session& s, int sock)
     else if (zip)
         error = packResult(disk, archive);
     s.reply(sock, error.empty() ? std::string("OK") : error);
+    return error.empty();
 }
 
-void zficas(Session& s, int sock, const char* pcfile, char letter)
+bool zficas(Session& s, int sock, const char* pcfile, char letter)
 {
     int n = s.receive(sock);
     if (n <= 1)
-        return;
+        return false;
     s.toPc(n);
 
     // A file that cannot be read ends the session: the host never takes a
@@ -97,7 +98,7 @@ void zficas(Session& s, int sock, const char* pcfile, char letter)
     struct stat st;
     if (!file || ::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0xFFFFFFFFLL) {
         hostlink::closeSocket(sock);
-        return;
+        return false;
     }
     uint8_t size[4];
     hostlink::putBE32(size, uint32_t(st.st_size));
@@ -108,23 +109,24 @@ void zficas(Session& s, int sock, const char* pcfile, char letter)
         long got = readBlock(file.get(), s.buffer.data());
         if (got < 0) {
             hostlink::closeSocket(sock);
-            return;
+            return false;
         }
         if (letter == kYes)
             hostlink::traduit(unsigned(got), s.buffer.data(), s.link.tabpc.data());
         if (s.sendBytes(sock, s.buffer.data(), int(got)) != 0)
-            return;
+            return false;
         if (std::size_t(got) < kBlock)
-            break;
+            return true;
     }
 }
 
-void zusql(Session& s, int sock, const char* pcfile)
+bool zusql(Session& s, int sock, const char* pcfile)
 {
     if (!ensureWorkFolder(s.work, s.defaultWorkFolder)) {
         hostlink::closeSocket(sock);
-        return;
+        return false;
     }
+    bool done = false;
     int n = s.receive(sock);
     if (n > 1) {
         s.toPc(n);
@@ -134,7 +136,7 @@ void zusql(Session& s, int sock, const char* pcfile)
             // Nothing may reach the table: an empty upload would clear a replaced member.
             hostlink::closeSocket(sock);
             removeWorkFolder(s.work);
-            return;
+            return false;
         }
         for (;;) {
             s.buffer.fill(0);
@@ -171,6 +173,8 @@ void zusql(Session& s, int sock, const char* pcfile)
                 break;
             s.toPc(n);
             if (last || n == 1) {
+                // A one-byte answer: the host stopped the upload.
+                done = n > 1;
                 if (n > 1)
                     s.sendBytes(sock, s.buffer.data(), 1);
                 break;
@@ -178,6 +182,7 @@ void zusql(Session& s, int sock, const char* pcfile)
         }
     }
     removeWorkFolder(s.work);
+    return done;
 }
 
 } // namespace zeplink

@@ -14,8 +14,10 @@ constexpr int kDownName = 2;
 // Size of the blocks read from a PC file.
 constexpr std::size_t kBlock = hostlink::kMessageCapacity;
 
-void zficpc(Session& s, int sock);
-void zficas(Session& s, int sock, const char* pcfile, char letter);
-void zusql(Session& s, int sock, const char* pcfile);
+// Each returns true when the transfer ran to its end: the host did not refuse or
+// stop it, and the PC side did its part (zetat reports it).
+bool zficpc(Session& s, int sock);
+bool zficas(Session& s, int sock, const char* pcfile, char letter);
+bool zusql(Session& s, int sock, const char* pcfile);
 
 } // namespace zeplink

@@ -32,6 +32,11 @@ void zsql(int sock);
 void zficpc(int sock);
 void zficas(int sock, const char* pcfile, char letter);
 void zusql(int sock, const char* pcfile);
+/* How the last zsql, zficpc, zficas or zusql of this process ended: 0 when it ran
+   to its end, -1 when the host refused or stopped it (a one-byte preparation,
+   readiness or block answer), the connection was lost or the PC file could not
+   be read or written. The server's closing message (zrecoi) says why. */
+int zetat(void);
 
 #ifdef __cplusplus
 }

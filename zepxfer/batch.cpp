@@ -131,9 +131,9 @@ int runBatch(const std::string& path, const Context& ctx, std::string& outcome)
         return job.exitCode;
     }
     ResultArea result;
-    runTransfer(job.kind, ctx, job.record, result);
+    int done = runTransfer(job.kind, ctx, job.record, result);
     outcome = outcomeText(result);
-    return kExitOk;
+    return done == kTransferDone ? kExitOk : kExitTransferFailed;
 }
 
 } // namespace zepxfer

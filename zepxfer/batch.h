@@ -9,6 +9,7 @@ namespace zepxfer {
 
 // Exit codes of the batch mode (the process status is the code modulo 256).
 inline constexpr int kExitOk = 0;
+inline constexpr int kExitTransferFailed = 1;   // the transfer ran but did not end in success
 inline constexpr int kExitNotFound = -1;
 inline constexpr int kExitBadExtension = -2;
 inline constexpr int kExitBadQuoi = -3;
@@ -29,7 +30,7 @@ struct BatchJob {
 BatchJob prepareBatch(const std::string& path);
 
 // Runs the configuration; outcome gets the transfer's outcome text (windows-1252) or the
-// reason of a refusal. Returns the exit code.
+// reason of a refusal. Returns the exit code: kExitOk only when the transfer succeeded.
 int runBatch(const std::string& path, const Context& ctx, std::string& outcome);
 
 } // namespace zepxfer

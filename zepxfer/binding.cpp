@@ -46,6 +46,7 @@ ZeplinkLibrary::ZeplinkLibrary(const std::string& path)
     bind(handle, "zficpc", api_.zficpc, missing);
     bind(handle, "zficas", api_.zficas, missing);
     bind(handle, "zusql", api_.zusql, missing);
+    bind(handle, "zetat", api_.zetat, missing);
     if (!missing.empty()) {
         // A library without one of the exports would be called through a null entry.
         error_ = std::string(kLoadFailed) + " : fonction " + missing + " absente de " + kLibraryName;

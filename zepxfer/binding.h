@@ -1,5 +1,5 @@
 #pragma once
-// Binding to libzeplink.so at run time: loaded for one transfer, its thirteen exports
+// Binding to libzeplink.so at run time: loaded for one transfer, its exports
 // looked up by name, unloaded when the binding ends.
 
 #include <string>
@@ -24,6 +24,7 @@ struct ZeplinkApi {
     void (*zficpc)(int sock) = nullptr;
     void (*zficas)(int sock, const char* pcfile, char letter) = nullptr;
     void (*zusql)(int sock, const char* pcfile) = nullptr;
+    int (*zetat)() = nullptr;
 };
 
 class ZeplinkLibrary {

@@ -79,17 +79,19 @@ public:
     bool ok() const { return sock_ >= 0; }
     int sock() const { return sock_; }
 
-    // The server's closing message becomes the outcome.
+    // The server's closing message becomes the outcome; the library tells how the
+    // operation just run ended.
     int finish(ResultArea& result)
     {
+        const bool done = api_.zetat() == 0;
         result.fill(0);
         int n = api_.zrecoi(sock_, result.data());
         result.back() = 0;
         if (n <= 0 && result[0] == 0) {
             setMessage(result, "Transfert interrompu : connexion perdue avec l'hôte");
-            return -1;
+            return kTransferFailed;
         }
-        return 0;
+        return done ? kTransferDone : kTransferStopped;
     }
 
 private:
@@ -108,8 +110,8 @@ private:
     std::pair<dev_t, ino_t> identity_{0, 0};
 };
 
-// Loads the library for one transfer and runs body with it; -1 with the reason in the
-// area when it cannot be loaded.
+// Loads the library for one transfer and runs body with it; kTransferFailed with the
+// reason in the area when it cannot be loaded.
 template <class Body>
 int withLibrary(const Context& ctx, ResultArea& result, Body body)
 {
@@ -117,7 +119,7 @@ int withLibrary(const Context& ctx, ResultArea& result, Body body)
     ZeplinkLibrary lib(ctx.libraryPath);
     if (!lib.ok()) {
         setMessage(result, lib.error());
-        return -1;
+        return kTransferFailed;
     }
     return body(lib.api());
 }
@@ -128,7 +130,7 @@ int exchange(const ZeplinkApi& api, const TransferRecord& r, int operation, Resu
 {
     Session session(api, r, result);
     if (!session.ok())
-        return -1;
+        return kTransferFailed;
     api.zquoi(session.sock(), operation);
     send(session.sock());
     return session.finish(result);
@@ -158,7 +160,7 @@ int sqlDownload(const Context& ctx, const TransferRecord& r, ResultArea& result)
         api.zreptmp(zep::utf8ToCp1252(workBase(ctx.programFolder)).c_str());
         if (findScript(api, ctx, kScriptToSheet).empty()) {
             setMessage(result, std::string("Fichier ") + kScriptToSheet + " introuvable");
-            return -1;
+            return kTransferFailed;
         }
         std::string params{r.typeLetter, r.firstLetter, r.secondLetter};
         params += r.pcFile;
@@ -200,12 +202,12 @@ int tableUpload(const Context& ctx, const TransferRecord& r, ResultArea& result)
         std::string script = findScript(api, ctx, kScriptFromSheet);
         if (script.empty()) {
             setMessage(result, std::string("Fichier ") + kScriptFromSheet + " introuvable");
-            return -1;
+            return kTransferFailed;
         }
         std::error_code ec;
         if (r.pcFile.empty() || !fs::is_regular_file(fsPath(r.pcFile), ec)) {
             setText(result, "Fichier " + r.pcFile + " introuvable");
-            return -1;
+            return kTransferFailed;
         }
         std::string pcFile = r.pcFile;
         // Converted before the session opens, so a failed conversion leaves no session behind.
@@ -227,7 +229,7 @@ int tableUpload(const Context& ctx, const TransferRecord& r, ResultArea& result)
             }
             if (!done) {
                 setText(result, "Conversion impossible du fichier " + r.pcFile);
-                return -1;
+                return kTransferFailed;
             }
             pcFile = zep::utf8ToCp1252(converted);
         }
@@ -253,7 +255,7 @@ int runTransfer(Kind kind, const Context& ctx, const TransferRecord& r, ResultAr
     case Kind::SavfUpload:
         return fileUpload(ctx, r, result);
     }
-    return -1;
+    return kTransferFailed;
 }
 
 } // namespace zepxfer

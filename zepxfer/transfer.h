@@ -1,7 +1,7 @@
 #pragma once
 // The four transfer routines shared by the dialogs and the batch mode. Each clears the
 // result area, loads libzeplink.so, runs, leaves the outcome text (windows-1252) in the
-// area and returns 0 when the exchange took place, else -1.
+// area and returns one of the results below.
 
 #include "config.h"
 
@@ -28,6 +28,12 @@ struct TransferRecord {
     char firstLetter = 'N';   // ZIP letter; table upload: "O" for EXCEL (not used)
     char secondLetter = 'N';  // header / translation letter; table upload: "1" ADD, "0" REPLACE
 };
+
+// Results of the transfer routines.
+inline constexpr int kTransferDone = 0;     // the transfer ran to its end
+inline constexpr int kTransferFailed = -1;  // no exchange (library, script, connection, login) or a lost connection
+inline constexpr int kTransferStopped = 1;  // the exchange took place, but the host refused or stopped the
+                                            // transfer, or the PC file could not be read or written
 
 struct Context {
     std::string programFolder;

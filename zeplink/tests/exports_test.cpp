@@ -154,6 +154,7 @@ TEST_F(Exports, OneBytePreparationMeansNothingToExtract)
             peer.sendText("Aucune ligne");
         },
         [&] { callerExtracts(base / "none.csv"); });
+    EXPECT_EQ(zetat(), -1) << "nothing extracted";
     char text[32768];
     EXPECT_EQ(zrecoi(peer.lib, text), 12); // the next message is the closing one: nothing was sent in between
     EXPECT_STREQ(text, "Aucune ligne");
@@ -181,6 +182,7 @@ TEST_F(Exports, LostConnectionKeepsThePartialFileWithoutFinalOk)
         },
         [&] { callerExtracts(out, '3', 'N', 'N'); });
     EXPECT_EQ(readFile(out), "A\"B\t-123.45\t7\r\n");
+    EXPECT_EQ(zetat(), -1);
     Bytes rest = peer.receive(&more);
     EXPECT_TRUE(rest.empty());
     EXPECT_FALSE(more) << "no final OK";
@@ -248,6 +250,7 @@ TEST_F(Exports, OneByteEndAnnouncementEndsTheRows)
         },
         [&] { callerExtracts(out, '2', 'N', 'N'); });
     EXPECT_EQ(readFile(out), "A\"B -123.45    7\r\n");
+    EXPECT_EQ(zetat(), 0);
 }
 
 TEST_F(Exports, PreparationsThatAreRefused)
@@ -274,6 +277,7 @@ TEST_F(Exports, PreparationsThatAreRefused)
         std::swap(peer.host, p.host);
         exchange([&] { EXPECT_EQ(hostPrepares(c.prep), c.answer) << c.what; },
                  [&] { callerExtracts(c.requested, c.prep[0], c.prep[2], c.prep[1]); });
+        EXPECT_EQ(zetat(), -1) << c.what;
     }
     EXPECT_FALSE(fs::exists("/etc/evil"));
     EXPECT_TRUE(fs::exists(base / "plain"));

@@ -37,12 +37,12 @@ std::string threadFolder(const fs::path& base) { return base.string() + "/tmp" +
 
 } // namespace
 
-TEST(Loading, ThirteenExportsAndUnloadRemovesTheWorkFolder)
+TEST(Loading, ExportsAndUnloadRemovesTheWorkFolder)
 {
     Library lib;
     ASSERT_TRUE(lib.loaded()) << ::dlerror();
     for (const char* name : {"zinicom", "zenvoi", "zrecoi", "zquoi", "zferme", "zebcdic", "zreptmp", "zreptmp2",
-                             "zexcelvbs", "zsql", "zficpc", "zficas", "zusql"})
+                             "zexcelvbs", "zsql", "zficpc", "zficas", "zusql", "zetat"})
         EXPECT_NE(lib.get<void>(name), nullptr) << name;
     EXPECT_EQ(lib.get<void>("_ZN7zeplink4zsqlERNS_7SessionEi"), nullptr) << "internals stay hidden";
 

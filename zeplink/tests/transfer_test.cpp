@@ -73,6 +73,7 @@ TEST_F(Transfers, DownloadWithAndWithoutTranslation)
             },
             [&] { callerDownloads(out, 'N', c.translate); });
         EXPECT_EQ(readFile(out), c.expected) << c.translate;
+        EXPECT_EQ(zetat(), 0) << "ran to its end";
     }
 }
 
@@ -125,6 +126,7 @@ TEST_F(Transfers, DownloadLostMidwayKeepsThePartialFile)
         },
         [&] { callerDownloads(out, 'N', 'N'); });
     EXPECT_EQ(readFile(out), std::string("\x01\x02\x03"));
+    EXPECT_EQ(zetat(), -1);
     peer.receive(&more);
     EXPECT_FALSE(more);
 }
@@ -160,6 +162,7 @@ TEST_F(Transfers, UploadOfOneFullBlockEndsWithAnEmptyOne)
                 zquoi(peer.lib, 50);
                 zenvoi(peer.lib, "/home/demo/up.bin");
                 zficas(peer.lib, file.c_str(), letter);
+                EXPECT_EQ(zetat(), 0);
                 char text[32768];
                 EXPECT_EQ(zrecoi(peer.lib, text), 12);
             });
@@ -175,6 +178,7 @@ TEST_F(Transfers, UploadRefusedOrUnreadable)
             peer.sendText("Refus");
         },
         [&] { zficas(peer.lib, (base / "x").c_str(), 'N'); });
+    EXPECT_EQ(zetat(), -1) << "refused by the host";
     char text[32768];
     EXPECT_EQ(zrecoi(peer.lib, text), 5);
 
@@ -182,6 +186,7 @@ TEST_F(Transfers, UploadRefusedOrUnreadable)
     Peer p;
     bool more = true;
     exchange([&] { p.sendText("PRET"); }, [&] { zficas(p.lib, (base / "absent").c_str(), 'N'); });
+    EXPECT_EQ(zetat(), -1);
     p.lib = -1; // closed by the library
     EXPECT_TRUE(p.receive(&more).empty());
     EXPECT_FALSE(more);
@@ -193,6 +198,7 @@ protected:
     struct Seen {
         std::vector<std::string> blocks;
         Bytes endMessage;
+        int etat = 1;
     };
     Seen upload(const std::string& content, const std::vector<std::string>& answers)
     {
@@ -216,6 +222,7 @@ protected:
                 zquoi(peer.lib, 40);
                 zenvoi(peer.lib, "LIB       CLIENTS   CLIENTS   0");
                 zusql(peer.lib, file.c_str());
+                seen.etat = zetat();
                 char text[32768];
                 EXPECT_EQ(zrecoi(peer.lib, text), 3);
             });
@@ -243,6 +250,7 @@ TEST_F(TableUpload, LinesStraddlingBlocksGoWhole)
     EXPECT_TRUE(seen.blocks[1] == lines(321, 400)) << "second block: " << seen.blocks[1].size() << " bytes";
     // The end message holds the first byte of the answer as the PC read it.
     EXPECT_EQ(seen.endMessage, Bytes{'O'});
+    EXPECT_EQ(seen.etat, 0);
 }
 
 TEST_F(TableUpload, OneByteAnswerStopsWithoutEndMessage)
@@ -254,6 +262,7 @@ TEST_F(TableUpload, OneByteAnswerStopsWithoutEndMessage)
     Seen seen = upload(content, {"E"});
     EXPECT_EQ(seen.blocks.size(), 1u);
     EXPECT_TRUE(seen.endMessage.empty());
+    EXPECT_EQ(seen.etat, -1) << "stopped by the host";
 }
 
 TEST_F(TableUpload, LongLineGoesAsItStandsAndShortFileLosesItsLastLineEnd)

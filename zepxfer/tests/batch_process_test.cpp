@@ -49,6 +49,7 @@ TEST_F(XferBatch, MissingLibraryEndsTheBatch)
     fs::create_directories(prog_ / "lib" / "deep");
     std::ofstream(prog_ / "lib" / "deep" / "libzeplink.so") << "not a library";
     o = run({"/B", path("a.dlc")});
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out, "Probl\xC3\xA8me chargement DLL\n") << "the outcome on standard output";
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "Probl\xC3\xA8me chargement DLL\n") << "a failed transfer is told on standard error";
+    EXPECT_EQ(o.out, "");
 }

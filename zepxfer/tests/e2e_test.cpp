@@ -109,12 +109,14 @@ TEST_F(XferEndToEnd, PasswordsOfBothFormsAndARefusedLogin)
     for (const Case& c : cases) {
         std::string out = pc("id" + std::to_string(n++) + ".txt");
         xfertest::Outcome o = batch("pw.dlc", sql + q(out) + "\r\n", c.mop);
-        EXPECT_EQ(o.status, 0) << c.what << ": a transfer that ran ends with 0";
         EXPECT_EQ(fs::exists(out), c.ok) << c.what << ": " << o.out;
         if (c.ok) {
+            EXPECT_EQ(o.status, 0) << c.what << "\n" << o.err;
             EXPECT_EQ(read(out), "5\r\n") << c.what;
         } else {
-            EXPECT_NE(o.out.size(), 1u) << "the refusal text is printed";
+            EXPECT_EQ(o.status, 1) << c.what;
+            EXPECT_EQ(o.err, "Utilisateur ou mot de passe incorrect.\n") << "the refusal is told on standard error";
+            EXPECT_EQ(o.out, "");
         }
     }
 }
@@ -144,8 +146,8 @@ TEST_F(XferEndToEnd, MissingSpreadsheetScriptStopsEveryExtraction)
     fs::remove(prog_ / "zexcel1.sh");
     xfertest::Outcome o = batch("c.dlc", "quoi=10\r\nreqsql=" + q("SELECT ID FROM customers") + "\r\ntypout=1\r\nnficout="
                                              + q(pc("c.csv")) + "\r\n");
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out, "Fichier zexcel1.sh introuvable\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "Fichier zexcel1.sh introuvable\n");
     EXPECT_FALSE(fs::exists(pc("c.csv")));
 }
 
@@ -181,8 +183,8 @@ TEST_F(XferEndToEnd, ConnectionFailuresAreTold)
     ASSERT_GE(fd, 0);
     ::close(fd);
     xfertest::Outcome o = run({"/B", config(port)});
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out, "Impossible de se connecter \xC3\xA0 127.0.0.1 sur le port " + std::to_string(port) + "\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "Impossible de se connecter \xC3\xA0 127.0.0.1 sur le port " + std::to_string(port) + "\n");
 
     // A server that is not ready: the library leaves its text empty, the tool says why.
     fd = listenLocal(port);
@@ -198,6 +200,34 @@ TEST_F(XferEndToEnd, ConnectionFailuresAreTold)
     o = run({"/B", config(port)});
     peer.join();
     ::close(fd);
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out, "Connexion refus\xC3\xA9" "e par 127.0.0.1 sur le port " + std::to_string(port) + "\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "Connexion refus\xC3\xA9" "e par 127.0.0.1 sur le port " + std::to_string(port) + "\n");
+}
+
+TEST_F(XferEndToEnd, TransfersTheHostRefusesOrStopsEndWithStatusOne)
+{
+    write("pc/lignes.txt", "1\tUn\r\n2\tDeux\tTrop\r\n");
+    write("pc/petit.txt", "abc");
+    struct Case {
+        const char* config;
+        std::string transfert;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"absent.dlc", "quoi=20\r\nreqsql=" + q("/rien/ici.txt") + "\r\nnficout=" + q(pc("ici.txt")) + "\r\n",
+         "Fichier introuvable : /rien/ici.txt\n"},
+        {"sql.dlc", "quoi=10\r\nreqsql=" + q("DELETE FROM customers") + "\r\ntypout=3\r\nnficout=" + q(pc("d.txt")) + "\r\n",
+         "Seule une requ\xC3\xAAte SELECT peut \xC3\xAAtre extraite\n"},
+        {"dossier.ulc", "quoi=20\r\nreqsql=" + q("/") + "\r\nnficout=" + q(pc("petit.txt")) + "\r\n",
+         "Chemin refus\xC3\xA9 : / (aucun fichier nomm\xC3\xA9)\n"},
+        {"table.ulc", "quoi=10\r\nnficout=" + q(pc("lignes.txt")) + "\r\ntypfic=" + q("TABH") + "\r\nbib=" + q("DEMO")
+                          + "\r\nfichier=" + q("T") + "\r\nmembre=" + q("T") + "\r\nmbropt=" + q("ADD") + "\r\n",
+         "Chargement annul\xC3\xA9, DEMO_T_T inchang\xC3\xA9" "e : ligne 2 : 3 zone(s) pour une table de 2 colonne(s)\n"},
+    };
+    for (const Case& c : cases) {
+        xfertest::Outcome o = batch(c.config, c.transfert);
+        EXPECT_EQ(o.status, 1) << c.config << "\n" << o.out;
+        EXPECT_EQ(o.out, "") << c.config;
+        EXPECT_EQ(o.err, c.err) << c.config << ": the host's text on standard error";
+    }
 }
