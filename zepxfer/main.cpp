@@ -5,6 +5,7 @@
 #include "binding.h"
 #include "cmdline.h"
 #include "common/paths.h"
+#include "common/qt/translations.h"
 #include "common/text.h"
 #include "ui/Ubase.h"
 #include "ui/interactive.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
         return runBatchMode(cl, folder, library);
 
     QApplication app(argc, argv);
+    zep::installQtTranslations();
     if (library.empty()) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral(" Erreur"), QString::fromLatin1(kNoLibrary),
                         QMessageBox::Ok);

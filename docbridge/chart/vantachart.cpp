@@ -3,6 +3,8 @@
 #include "docbridge/chart/uform1.h"
 #include "docbridge/docrun/export.h"
 
+#include "common/qt/translations.h"
+
 #include <QApplication>
 
 #include <memory>
@@ -19,6 +21,7 @@ ZEP_DOC_EXPORT int ExecuteXMLDocument(const char* xml)
             static char name[] = "lib_VantaChart";
             static char* argv[] = {name, nullptr};
             app = std::make_unique<QApplication>(argc, argv);
+            zep::installQtTranslations();
         }
         int result = -1;
         {

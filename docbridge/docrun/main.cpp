@@ -6,6 +6,7 @@
 #include "docbridge/docrun/launcher.h"
 
 #include "common/paths.h"
+#include "common/qt/translations.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,6 +25,7 @@ constexpr int kExitLibraryProblem = 2;
 void showLibraryProblem(int argc, char** argv, const std::string& path)
 {
     QApplication app(argc, argv);
+    zep::installQtTranslations();
     QMessageBox::critical(nullptr, QString::fromUtf8("Problème DLL"), QString::fromStdString(path),
                           QMessageBox::Ok);
 }

@@ -4,13 +4,11 @@
 #include "appstate.h"
 
 #include "common/paths.h"
+#include "common/qt/translations.h"
 #include "common/shell.h"
 #include "hostlink/update.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -19,13 +17,9 @@
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
+    zep::installQtTranslations();
     // The dialog is hidden during a session: only its own close ends the program.
     qapp.setQuitOnLastWindowClosed(false);
-    // Qt's own dialogs (colours, files, fonts) in French.
-    QTranslator qtFrench;
-    if (qtFrench.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        qapp.installTranslator(&qtFrench);
     zep::ui::AppState st;
     st.programFolder = zep::programFolder();
     st.programPath = zep::programPath();
