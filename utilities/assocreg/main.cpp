@@ -6,12 +6,14 @@
 #include "utilities/assocreg/selfremove.h"
 
 #include "common/paths.h"
+#include "common/qt/translations.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    zep::installQtTranslations();
     zep::assocreg::Tfassocreg window(zep::assocreg::Places::fromEnvironment(zep::programFolder()));
     window.show();
     app.exec();

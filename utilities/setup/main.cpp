@@ -3,10 +3,13 @@
 
 #include "startup.h"
 
+#include "common/qt/translations.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    zep::installQtTranslations();
     return setup::runSetup(QApplication::arguments());
 }
