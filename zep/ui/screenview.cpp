@@ -146,10 +146,16 @@ void ScreenView::rebuildBackground()
     clean_ = QImage(size, QImage::Format_RGB32);
     clean_.fill(Qt::black);
     if (pictureOn && !picture_.isNull()) {
-        // Client width, height keeping the picture's proportions, anchored top-left.
-        int h = int(qint64(size.width()) * picture_.height() / std::max(1, picture_.width()));
-        if (scaledPicture_.width() != size.width() || scaledPicture_.height() != h)
-            scaledPicture_ = picture_.scaled(size.width(), std::max(1, h), Qt::IgnoreAspectRatio,
+        // Client width, height keeping the picture's proportions, anchored top-left; when
+        // that leaves a band below, the client height decides and the right side is cut.
+        int w = size.width();
+        int h = int(qint64(w) * picture_.height() / std::max(1, picture_.width()));
+        if (h < size.height()) {
+            h = size.height();
+            w = int(qint64(h) * picture_.width() / std::max(1, picture_.height()));
+        }
+        if (scaledPicture_.width() != w || scaledPicture_.height() != h)
+            scaledPicture_ = picture_.scaled(std::max(1, w), std::max(1, h), Qt::IgnoreAspectRatio,
                                              Qt::SmoothTransformation);
         QPainter p(&clean_);
         p.drawImage(0, 0, scaledPicture_);
