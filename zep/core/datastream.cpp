@@ -39,6 +39,7 @@ void Terminal::processScreenMessage(std::span<const uint8_t> msg)
 {
     lockKeyboard();
     session.readPending = false;
+    errorLineWritten_ = false;
 
     uint8_t second = msg.size() >= 2 ? msg[1] : 0;
     if (msg.size() >= 2 && msg[0] == kEscape && second != 0) {
@@ -57,6 +58,10 @@ void Terminal::endOfMessage(uint8_t secondByte)
     if (!session.readPending && session.messageLinePainted) {
         session.messageLinePainted = false;
         layoutFields();
+        if (errorLineWritten_) {
+            rebuildDisplay();
+            repaintRow(session.errorLineRow);
+        }
         return;
     }
     uint8_t cc2 = session.readCC2;
@@ -79,13 +84,44 @@ void Terminal::endOfMessage(uint8_t secondByte)
     if (session.readPending) {
         session.redrawBackground = false;
         setInsertMode(false);
-        view_.redrawAll(false);
+        redraw(false);
         unlockKeyboard();
         view_.focusWindow();
         caretMoved();
     } else if (session.deferredWrite != DeferredWrite::None) {
-        view_.redrawAll(session.deferredWrite == DeferredWrite::FitAndRender);
+        redraw(session.deferredWrite == DeferredWrite::FitAndRender);
         caretMoved();
+    } else if (errorLineWritten_) {
+        // The host gives the keyboard back with 0xFF, without a new screen: the
+        // message must be seen now, whatever the deferred-write setting.
+        repaintRow(session.errorLineRow);
+        caretMoved();
+    }
+}
+
+void Terminal::redraw(bool fitFont)
+{
+    if (screen.rows() != drawnRows_ || screen.cols() != drawnCols_)
+        fitFont = true;
+    drawnRows_ = screen.rows();
+    drawnCols_ = screen.cols();
+    view_.redrawAll(fitFont);
+}
+
+void Terminal::repaintRow(int row)
+{
+    if (row < 1 || row > screen.rows())
+        return;
+    const int cols = screen.cols();
+    uint8_t attr = 0;
+    for (int off = 0; off < (row - 1) * cols; ++off)
+        if (isAttribute(screen.hostBuffer[off]))
+            attr = screen.hostBuffer[off];
+    for (int c = 1; c <= cols; ++c) {
+        uint8_t b = screen.hostBuffer[screen.offset(row, c)];
+        if (isAttribute(b))
+            attr = b;
+        view_.repaintCell(row, c, attr);
     }
 }
 
@@ -281,6 +317,7 @@ void Terminal::writeErrorCode(std::span<const uint8_t> msg, std::size_t& i, bool
         col = 1;
     }
     session.errorLineRow = row;
+    errorLineWritten_ = true;
 
     int off = screen.offset(row, col);
     bool first = true;

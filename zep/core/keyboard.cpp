@@ -94,13 +94,19 @@ void Terminal::keyReset()
     if (!session.keyboardUnlocked || session.errorLineRow == 0)
         return;
     const ScreenState& st = screen.state;
+    auto clear = [&](int off) {
+        screen.hostBuffer[off] = kNullCell;
+        screen.displayBuffer[off] = tabhote[kHostBlank];
+    };
     if (session.errorLineRow == st.rows) {
         for (int c = 1; c <= st.cols; ++c)
-            screen.hostBuffer[screen.offset(st.rows, c)] = kNullCell;
+            clear(screen.offset(st.rows, c));
+        repaintRow(st.rows);
     } else {
         int off = screen.offset(st.lastRow, st.firstCol);
         for (int k = 0; off >= 0 && k < st.windowWidth && off + k < st.bufferSize; ++k)
-            screen.hostBuffer[off + k] = kNullCell;
+            clear(off + k);
+        repaintRow(st.lastRow);
     }
 }
 

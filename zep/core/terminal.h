@@ -155,8 +155,16 @@ private:
     uint8_t paintAttr_ = 0;        // attribute selected for painting by findFieldAtCursor
     int cellWidth_ = 0;            // 0 until a display gives its cell size
     int cellHeight_ = 0;
+    int drawnRows_ = 0;            // geometry of the last full redraw
+    int drawnCols_ = 0;
+    bool errorLineWritten_ = false; // by the message being processed
 
     void endOfMessage(uint8_t secondByte);
+    // Full redraw; the font is fitted again when asked or when the geometry
+    // changed since the last one (24 x 80 <-> 27 x 132).
+    void redraw(bool fitFont);
+    // Repaints every cell of a row with the attribute in effect there.
+    void repaintRow(int row);
     void restoreImage(std::span<const uint8_t> image, bool fromMessage);
     void writeToDisplay(std::span<const uint8_t> msg, std::size_t& i);
     void writeErrorCode(std::span<const uint8_t> msg, std::size_t& i, bool toWindow, bool& stop);

@@ -194,6 +194,59 @@ TEST_F(Datastream, WriteErrorCodePlacement)
     EXPECT_FALSE(t.session.errorState);
 }
 
+TEST_F(Datastream, ErrorLineIsPaintedWhenNoReadFollows)
+{
+    // The host answers a key with the error line and a 0xFF message: no read, no new screen.
+    struct Case {
+        const char* name;
+        std::vector<int> command;
+        int row;
+    };
+    const Case cases[] = {
+        {"WRITE ERROR CODE", {0x04, 0x21, 0x22}, 24},
+        {"WRITE ERROR CODE TO WINDOW", {0x04, 0x22, 3, 0x00, 0x22}, 24},
+    };
+    for (const Case& c : cases) {
+        inputScreen({{5, 10, 3, 0x40, 0x00}});
+        int redraws = view.redraws;
+        view.repainted.clear();
+        Bytes b = stream();
+        for (int x : c.command)
+            b({x});
+        run(b.text("Erreur"));
+        EXPECT_EQ(view.redraws, redraws) << c.name << ": deferred write \"Non\" draws no screen";
+        ASSERT_EQ(view.repainted.size(), 80u) << c.name;
+        EXPECT_EQ(view.repainted.front(), (Cell{c.row, 1})) << c.name;
+        EXPECT_NE(shown(c.row, 1, 12).find("Erreur"), std::string::npos) << c.name;
+        t.hostUnlock();
+        EXPECT_TRUE(t.session.keyboardUnlocked) << c.name;
+    }
+}
+
+TEST_F(Datastream, AGeometryChangeRefitsTheFont)
+{
+    struct Step {
+        const char* name;
+        std::vector<int> clear;
+        bool fit;
+    };
+    const Step steps[] = {
+        {"first screen", {0x04, 0x40}, true},
+        {"same geometry", {0x04, 0x40}, false},
+        {"27 x 132", {0x04, 0x20, 0x00}, true},
+        {"still 27 x 132", {0x04, 0x20, 0x00}, false},
+        {"back to 24 x 80", {0x04, 0x20, 0x80}, true},
+    };
+    for (const Step& s : steps) {
+        Bytes b = stream();
+        for (int x : s.clear)
+            b({x});
+        run(b({0x04, 0x11, 0, 0, 0x11, 1, 1}).text("X")({0x04, 0x42, 0, 0}));
+        ASSERT_FALSE(view.fits.empty()) << s.name;
+        EXPECT_EQ(view.fits.back(), s.fit) << s.name;
+    }
+}
+
 TEST_F(Datastream, StructuredFieldsAreSkippedWithoutReply)
 {
     t.session.debug = true;

@@ -246,9 +246,14 @@ TEST_F(Editing, ResetClearsTheErrorLine)
 {
     inputScreen({{5, 10, 3, 0x40, 0x00}});
     run(stream()({0x04, 0x21, 0x22}).text("Erreur")({0x04, 0x52, 0, 0}));
+    view.repainted.clear();
     t.keyReset();
     for (int c = 1; c <= 80; ++c)
         ASSERT_EQ(host(24, c), 0x00) << c;
+    EXPECT_EQ(shown(24, 1, 7), "       ");
+    ASSERT_EQ(view.repainted.size(), 80u) << "the cleared line is painted again";
+    EXPECT_EQ(view.repainted.front(), (Cell{24, 1}));
+    EXPECT_EQ(view.repainted.back(), (Cell{24, 80}));
     EXPECT_TRUE(t.session.errorState);
 }
 

@@ -21,6 +21,7 @@ struct RecordingView : TerminalDisplay, TerminalTransport {
     std::string traced;
     std::vector<Cell> repainted;
     int redraws = 0;
+    std::vector<bool> fits; // the fitFont argument of each redraw
     int firstScreens = 0;
     bool mw = false;
     bool locked = true;
@@ -28,7 +29,11 @@ struct RecordingView : TerminalDisplay, TerminalTransport {
     std::vector<bool> unlockedDuringDebug;
 
     void repaintCell(int row, int col, uint8_t) override { repainted.push_back({row, col}); }
-    void redrawAll(bool) override { ++redraws; }
+    void redrawAll(bool fit) override
+    {
+        ++redraws;
+        fits.push_back(fit);
+    }
     void showMessageWaiting(bool on) override { mw = on; }
     void debugText(std::string_view t) override
     {
