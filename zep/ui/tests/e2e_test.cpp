@@ -152,17 +152,22 @@ TEST_F(UiDemoHostTest, SignOnMenuAndEntryForm)
     QTest::keyClick(view, Qt::Key_Tab);
     QTest::keyClicks(view, "Lyon");
 
-    if (const char* shot = std::getenv("ZEP_SCREENSHOT")) {
-        form->resize(888, 625);
-        QCoreApplication::processEvents();
-        form->grab().save(QString::fromLocal8Bit(shot));
-    }
+    // ZEP_SCREENSHOTS=<folder> saves what the README shows: zep.png, then zep-erreur.png.
+    auto screenshot = [&](const char* name) {
+        if (const char* folder = std::getenv("ZEP_SCREENSHOTS")) {
+            form->resize(888, 625);
+            QCoreApplication::processEvents();
+            form->grab().save(QString::fromLocal8Bit(folder) + "/" + name);
+        }
+    };
+    screenshot("zep.png");
 
     // Enter without a category: the host shows error 0002; Help asks for its second level.
     QTest::keyClick(view, Qt::Key_Return);
     ASSERT_TRUE(nextScreen());
     EXPECT_TRUE(form->terminal().session.errorState);
     EXPECT_NE(row(24).find("Zone obligatoire"), std::string::npos) << row(24);
+    screenshot("zep-erreur.png");
     QTest::keyClick(view, Qt::Key_F1, Qt::AltModifier);
     ASSERT_TRUE(nextScreen());
     Bytes help = lastRecord();
