@@ -46,7 +46,9 @@ ZeplinkLibrary::ZeplinkLibrary(const std::string& path)
     bind(handle, "zficpc", api_.zficpc, missing);
     bind(handle, "zficas", api_.zficas, missing);
     bind(handle, "zusql", api_.zusql, missing);
-    bind(handle, "zetat", api_.zetat, missing);
+    // Not among the thirteen: a library without it still transfers, and the
+    // outcome then comes from the server's closing message alone.
+    api_.zetat = reinterpret_cast<int (*)()>(dlsym(handle, "zetat"));
     if (!missing.empty()) {
         // A library without one of the exports would be called through a null entry.
         error_ = std::string(kLoadFailed) + " : fonction " + missing + " absente de " + kLibraryName;

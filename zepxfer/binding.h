@@ -24,7 +24,7 @@ struct ZeplinkApi {
     void (*zficpc)(int sock) = nullptr;
     void (*zficas)(int sock, const char* pcfile, char letter) = nullptr;
     void (*zusql)(int sock, const char* pcfile) = nullptr;
-    int (*zetat)() = nullptr;
+    int (*zetat)() = nullptr; // optional
 };
 
 class ZeplinkLibrary {

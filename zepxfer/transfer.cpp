@@ -83,7 +83,7 @@ public:
     // operation just run ended.
     int finish(ResultArea& result)
     {
-        const bool done = api_.zetat() == 0;
+        const bool done = !api_.zetat || api_.zetat() == 0;
         result.fill(0);
         int n = api_.zrecoi(sock_, result.data());
         result.back() = 0;
