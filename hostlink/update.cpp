@@ -153,6 +153,15 @@ bool writeAll(int fd, const uint8_t* data, std::size_t n)
     return true;
 }
 
+// The marker stays only for the restart helper, which swaps the program in.
+void removeMarker(const UpdateSettings& settings, bool restart)
+{
+    if (restart)
+        return;
+    std::error_code ec;
+    fs::remove(settings.programFolder + "/" + kUpdateMarker, ec);
+}
+
 } // namespace
 
 std::span<const ProgramFile> programFiles() { return kProgramFiles; }
@@ -207,17 +216,17 @@ bool isSafeUpdateName(const std::string& name)
     return name.find('\0') == std::string::npos;
 }
 
-bool rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSettings& settings, UpdateUi& ui)
+Fetch rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSettings& settings, UpdateUi& ui)
 {
     const ProgramFile* program = findProgramFile(entry.hostName);
     if (!settings.allowed || !program || !isSafeUpdateName(entry.hostName) || entry.size > kMaxUpdateSize)
-        return false;
+        return Fetch::None;
     zep::Fd root(::open(settings.programFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root)
-        return false;
+        return Fetch::None;
     LocalFile local = inspect(root.get(), entry.hostName);
     if (local.refused || (local.exists && int64_t(entry.time) - int64_t(local.st.st_mtime) <= 1))
-        return false;
+        return Fetch::None;
 
     const std::string localPath = settings.programFolder + "/" + entry.hostName;
     const bool replacesProgram = isRunningProgram(localPath, local, settings.programPath);
@@ -227,7 +236,7 @@ bool rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSetting
     std::string tmpName;
     zep::Fd out = parent ? createTemporary(parent.get(), finalName, tmpName) : zep::Fd();
     if (!out)
-        return false; // nothing asked for: nowhere to put it
+        return Fetch::None; // nothing asked for: nowhere to put it
     const mode_t mode = local.exists ? (local.st.st_mode & 0777) : (program->executable ? kProgramMode : kDataMode);
 
     createMarker(root.get());
@@ -240,14 +249,18 @@ bool rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSetting
     link.send(buf.data(), int(n));
 
     // At least one frame, also for an empty file; the file counts only when
-    // exactly its announced size arrived.
+    // exactly its announced size arrived. An empty frame is a whole empty file,
+    // a failed receive never is.
     uint64_t total = 0;
     bool written = true;
+    bool lost = false;
     do {
         buf.fill(0);
         int r = link.receive(buf.data(), kMessageCapacity);
-        if (r <= 0)
+        if (r <= 0) {
+            lost = r < 0 || entry.size > 0;
             break;
+        }
         std::size_t room = total < entry.size ? std::size_t(entry.size - total) : 0;
         std::size_t keep = std::min(std::size_t(r), room);
         written = written && writeAll(out.get(), buf.data(), keep);
@@ -257,34 +270,41 @@ bool rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSetting
     ui.showDownload(false, {}, 0);
 
     const timespec times[2] = {{time_t(entry.time), 0}, {time_t(entry.time), 0}};
-    bool whole = written && total == entry.size && ::fchmod(out.get(), mode) == 0 && ::futimens(out.get(), times) == 0
+    bool whole = !lost && written && total == entry.size && ::fchmod(out.get(), mode) == 0 && ::futimens(out.get(), times) == 0
                  && ::fsync(out.get()) == 0;
     out.reset();
     if (whole)
         whole = ::renameat(parent.get(), tmpName.c_str(), parent.get(), finalName.c_str()) == 0;
     if (!whole)
         ::unlinkat(parent.get(), tmpName.c_str(), 0);
-    return whole && replacesProgram;
+    if (lost)
+        return Fetch::Lost;
+    return whole && replacesProgram ? Fetch::Program : Fetch::File;
 }
 
 bool processUpdateList(const LinkState& link, const uint8_t* frame, int length, const UpdateSettings& settings,
                        UpdateUi& ui)
 {
     bool restart = false;
+    bool lost = false;
     if (settings.allowed) {
         ui.showUpdateWindow(true);
-        for (const UpdateEntry& e : parseUpdateList(frame, length, link.tabhote.data()))
-            if (rcvfic(link, e, settings, ui))
-                restart = true;
+        for (const UpdateEntry& e : parseUpdateList(frame, length, link.tabhote.data())) {
+            Fetch f = rcvfic(link, e, settings, ui);
+            restart = restart || f == Fetch::Program;
+            lost = f == Fetch::Lost;
+            if (lost)
+                break;
+        }
         ui.showUpdateWindow(false);
     }
 
-    uint8_t last = restart ? 1 : 0;
-    link.send(&last, 1);
-    if (settings.allowed && !restart) {
-        std::error_code ec;
-        fs::remove(settings.programFolder + "/" + kUpdateMarker, ec);
+    if (!lost) {
+        uint8_t last = restart ? 1 : 0;
+        link.send(&last, 1);
     }
+    if (settings.allowed)
+        removeMarker(settings, restart);
     return restart;
 }
 

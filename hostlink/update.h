@@ -64,13 +64,21 @@ struct UpdateSettings {
     std::string programPath;    // the running program, written beside itself
 };
 
-// Downloads one entry when it is allowed and needed (rcvfic). Returns true when
-// the running program's replacement was written whole beside it.
-bool rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSettings& settings, UpdateUi& ui);
+enum class Fetch {
+    None,    // not needed or not allowed: nothing asked for
+    File,    // asked for; put in place when it came whole
+    Program, // the running program's replacement, written whole beside it
+    Lost,    // the connection ended during the file: the file in place is untouched
+};
+
+// Downloads one entry when it is allowed and needed (rcvfic).
+Fetch rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSettings& settings, UpdateUi& ui);
 
 // Answers a received list frame of more than one byte: without the user's leave
 // no file is asked for; either way the final byte goes out, so the stream stays
-// in step. Returns true when the program itself was replaced.
+// in step. Returns true when the program itself was replaced. The walk stops at
+// a lost connection; the marker is removed unless the program was replaced, as
+// every file in the folder is then either the old one or the whole new one.
 bool processUpdateList(const LinkState& link, const uint8_t* frame, int length, const UpdateSettings& settings,
                        UpdateUi& ui);
 

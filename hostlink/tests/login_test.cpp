@@ -580,6 +580,77 @@ TEST(TerminalLogin, UpdatesNeedTheUsersLeaveAndReachOnlyTheProgramsOwnFiles)
     fs::remove_all(base);
 }
 
+TEST(TerminalLogin, ACutDownloadLeavesWholeFilesOnly)
+{
+    fs::path folder = fs::temp_directory_path() / ("zep_updcut" + std::to_string(::getpid()));
+    const uint32_t t = 1700000000;
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, uint32_t>> list; // name, announced size
+        std::vector<std::string> served; // what goes out for each request; the connection drops after the last
+        TerminalLoginResult result;
+    };
+    const Case cases[] = {
+        {"cut in the middle of a file", {{"cl.sh", 10}, {"zexcel1.sh", 3}}, {"half"}, TerminalLoginResult::Failed},
+        {"cut before an empty file's frame", {{"cl.sh", 0}, {"zexcel1.sh", 3}}, {""}, TerminalLoginResult::Failed},
+        {"cut after the program came whole", {{"zep", 4}, {"cl.sh", 10}, {"zexcel1.sh", 3}}, {"ELF!", "half"},
+         TerminalLoginResult::UpdateRestart},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const char* name : {"cl.sh", "zep", "zexcel1.sh"}) {
+            std::ofstream(folder / name) << "old";
+            struct timespec old[2] = {{time_t(t) - 100, 0}, {time_t(t) - 100, 0}};
+            ::utimensat(AT_FDCWD, (folder / name).c_str(), old, 0);
+        }
+        std::vector<uint8_t> list;
+        for (const auto& [name, size] : c.list) {
+            auto e = listEntry(name, size, t);
+            list.insert(list.end(), e.begin(), e.end());
+        }
+        list.insert(list.end(), {0, 0});
+        std::vector<std::string> requested;
+        RecordingUi ui;
+        TerminalSession out;
+        {
+            ScriptedPeer peer([&](int fd) {
+                Host h{fd};
+                h.greet();
+                h.recv(0); h.recv(0); h.recv(0);
+                h.send({1, 0}, 0);
+                h.scrambled = 1;
+                h.send(list);
+                for (const std::string& content : c.served) {
+                    requested.push_back(toPc(h.recv()));
+                    if (!content.empty() || &content != &c.served.back())
+                        h.send(std::vector<uint8_t>(content.begin(), content.end()));
+                }
+            });
+            EXPECT_EQ(terminalOpen(request(peer.port(), folder.string(), true), ui, out), c.result) << c.what;
+        }
+        EXPECT_EQ(std::count_if(ui.events.begin(), ui.events.end(),
+                                [](const std::string& e) { return e.rfind("download ", 0) == 0; }),
+                  long(c.served.size())) << c.what << ": the walk stops at the cut";
+        EXPECT_EQ(read(folder / "cl.sh"), "old") << c.what;
+        EXPECT_EQ(read(folder / "zexcel1.sh"), "old") << c.what;
+        EXPECT_EQ(read(folder / "zep"), "old") << c.what << ": the running program is never written over";
+        bool restart = c.result == TerminalLoginResult::UpdateRestart;
+        EXPECT_EQ(fs::exists(folder / "zep_"), restart) << c.what;
+        // Every file is the old one or the whole new one: only a pending swap keeps the marker.
+        EXPECT_EQ(fs::exists(folder / kUpdateMarker), restart) << c.what;
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_NE(e.path().filename().string()[0], '.') << c.what << ": temporary file left";
+    }
+    fs::remove_all(folder);
+}
+
 TEST(UpdateList, NamesThatLeaveTheFolderAreUnsafe)
 {
     for (const char* bad : {"", "/etc/passwd", "\\x", "C:x", "a/../b", "..", "a\\..\\b"})
