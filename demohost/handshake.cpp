@@ -3,8 +3,10 @@
 #include "hostlink/frames.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace demohost {
@@ -44,6 +46,129 @@ bool credential(Peer& peer, const std::vector<uint8_t>& body, const char* what, 
     out = peer.text(body);
     return true;
 }
+
+// The terminal's details after its address frame: the port frame (whose length
+// is already read when portLengthRead) and the graphical byte.
+bool terminalDetails(Peer& peer, const uint8_t address[4], bool portLengthRead, LoginResult& res)
+{
+    res.dialect = Dialect::Terminal;
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    if (::getsockname(peer.sock(), reinterpret_cast<sockaddr*>(&local), &len) == 0
+        && std::memcmp(address, &local.sin_addr, 4) != 0)
+        peer.note("adresse annoncée différente de l'adresse locale (traduction d'adresse ?)");
+    std::vector<uint8_t> port;
+    if (portLengthRead) {
+        if (!readBody(peer, port, kPortSize))
+            return false;
+        peer.traceIn(port.data(), port.size(), false, "port du client");
+    } else if (peer.receiveScrambled(port, "port du client", false) != Rx::Ok) {
+        return false;
+    }
+    if (port.size() != kPortSize) {
+        peer.fault("port du client sur " + std::to_string(port.size()) + " octets au lieu de 2");
+        return false;
+    }
+    std::vector<uint8_t> g;
+    if (peer.receiveScrambled(g, "interface graphique", false) != Rx::Ok)
+        return false;
+    if (g.size() != kGraphicalSize || g[0] > 1) {
+        peer.fault("octet d'interface graphique incorrect (" + std::to_string(g.size()) + " octets)");
+        return false;
+    }
+    res.graphical = g[0] == 1;
+    return true;
+}
+
+// Sends the 1-byte flag, then tells the dialect by the next frame; the password
+// frame is read too (the library's is the frame that told).
+bool flagThenDialect(Peer& peer, uint8_t flag, LoginResult& res, std::vector<uint8_t>& password)
+{
+    if (!peer.sendClear(&flag, 1, "indicateur de brouillage"))
+        return false;
+
+    // The next frame tells the dialect.
+    uint32_t n;
+    if (!readLength(peer, n))
+        return false;
+    if (n > kMaxFrame) {
+        peer.fault("trame de " + std::to_string(n) + " octets après la table");
+        return false;
+    }
+    bool terminal = false;
+    bool portLengthRead = false;
+    uint8_t head[4];
+    if (!peer.readRaw(head, 4))
+        return false;
+    if (n == kAddressSize && !Peer::validHeader(head)) {
+        terminal = true;
+    } else if (n == kAddressSize) {
+        uint8_t next[4];
+        if (!peer.readRaw(next, 4))
+            return false;
+        if (hostlink::getBE32(next) == kPortSize) {
+            terminal = portLengthRead = true;
+        } else {
+            password.assign(next, next + 4);
+            Peer::unscramble(password, head);
+        }
+    } else {
+        if (!Peer::validHeader(head)) {
+            peer.fault("mot de passe non brouillé ou en-tête de brouillage invalide");
+            return false;
+        }
+        if (!readBody(peer, password, n))
+            return false;
+        Peer::unscramble(password, head);
+    }
+
+    if (!terminal) {
+        peer.note("mot de passe: " + std::to_string(password.size()) + " octets (masqués)");
+        return true;
+    }
+    peer.traceIn(head, 4, false, "adresse du serveur");
+    return terminalDetails(peer, head, portLengthRead, res)
+           && peer.receiveScrambled(password, "mot de passe", true, kMaxCredential, true) == Rx::Ok;
+}
+
+// Only a terminal sends anything before the flag.
+bool speaksFirst(Peer& peer, std::chrono::milliseconds wait)
+{
+    pollfd ready{peer.sock(), POLLIN, 0};
+    int r;
+    do
+        r = ::poll(&ready, 1, int(wait.count()));
+    while (r < 0 && errno == EINTR);
+    return r > 0;
+}
+
+// The terminal's details, the 2-byte flag frame, the update list and the files
+// asked for; then the password frame, unless the client took its own program.
+bool terminalWithUpdates(Peer& peer, const HandshakeSettings& settings, uint8_t flag, LoginResult& res,
+                         std::vector<uint8_t>& password)
+{
+    std::vector<uint8_t> address;
+    if (peer.receiveScrambled(address, "adresse du serveur", false) != Rx::Ok)
+        return false;
+    if (address.size() != kAddressSize) {
+        peer.fault("adresse du serveur sur " + std::to_string(address.size()) + " octets au lieu de 4");
+        return false;
+    }
+    if (!terminalDetails(peer, address.data(), false, res))
+        return false;
+    const uint8_t flagFrame[2] = {flag, 0};
+    if (!peer.sendClear(flagFrame, sizeof flagFrame, "indicateur de brouillage (liste de mise à jour à suivre)"))
+        return false;
+    peer.brouillage = flag;
+    res.updates.emplace();
+    if (!offerUpdates(peer, settings.updateFolder, settings.updateStep, *res.updates))
+        return false;
+    if (res.updates->finalByte == 1)
+        return false; // the client ends to put its new program in place
+    // The credentials get their own time after the files.
+    peer.setDeadline(std::chrono::steady_clock::now() + settings.updateStep);
+    return peer.receiveScrambled(password, "mot de passe", true, kMaxCredential, true) == Rx::Ok;
+}
 } // namespace
 
 LoginResult handshake(Peer& peer, const HandshakeSettings& settings)
@@ -72,80 +197,12 @@ LoginResult handshake(Peer& peer, const HandshakeSettings& settings)
     if (!peer.sendClear(table->data(), table->size(), "table hôte-PC"))
         return res;
     uint8_t flag = settings.scramble ? 1 : 0;
-    if (!peer.sendClear(&flag, 1, "indicateur de brouillage"))
-        return res;
-
-    // The next frame tells the dialect.
-    uint32_t n;
-    if (!readLength(peer, n))
-        return res;
-    if (n > kMaxFrame) {
-        peer.fault("trame de " + std::to_string(n) + " octets après la table");
-        return res;
-    }
     std::vector<uint8_t> password;
-    bool terminal = false;
-    uint8_t head[4];
-    if (!peer.readRaw(head, 4))
+    if (!settings.updateFolder.empty() && speaksFirst(peer, settings.terminalWait)) {
+        if (!terminalWithUpdates(peer, settings, flag, res, password))
+            return res;
+    } else if (!flagThenDialect(peer, flag, res, password)) {
         return res;
-    if (n == kAddressSize && !Peer::validHeader(head)) {
-        terminal = true;
-    } else if (n == kAddressSize) {
-        uint8_t next[4];
-        if (!peer.readRaw(next, 4))
-            return res;
-        if (hostlink::getBE32(next) == kPortSize) {
-            terminal = true;
-        } else {
-            password.assign(next, next + 4);
-            Peer::unscramble(password, head);
-        }
-        if (terminal) {
-            // Already consumed the port frame's length.
-            n = kPortSize;
-        }
-    } else {
-        if (!Peer::validHeader(head)) {
-            peer.fault("mot de passe non brouillé ou en-tête de brouillage invalide");
-            return res;
-        }
-        if (!readBody(peer, password, n))
-            return res;
-        Peer::unscramble(password, head);
-    }
-
-    if (terminal) {
-        res.dialect = Dialect::Terminal;
-        peer.traceIn(head, 4, false, "adresse du serveur");
-        sockaddr_in local{};
-        socklen_t len = sizeof local;
-        if (::getsockname(peer.sock(), reinterpret_cast<sockaddr*>(&local), &len) == 0
-            && std::memcmp(head, &local.sin_addr, 4) != 0)
-            peer.note("adresse annoncée différente de l'adresse locale (traduction d'adresse ?)");
-        std::vector<uint8_t> port;
-        if (n == kPortSize) {
-            if (!readBody(peer, port, kPortSize))
-                return res;
-            peer.traceIn(port.data(), port.size(), false, "port du client");
-        } else if (peer.receiveScrambled(port, "port du client", false) != Rx::Ok) {
-            return res;
-        }
-        if (port.size() != kPortSize) {
-            peer.fault("port du client sur " + std::to_string(port.size()) + " octets au lieu de 2");
-            return res;
-        }
-        std::vector<uint8_t> g;
-        if (peer.receiveScrambled(g, "interface graphique", false) != Rx::Ok)
-            return res;
-        if (g.size() != kGraphicalSize || g[0] > 1) {
-            peer.fault("octet d'interface graphique incorrect (" + std::to_string(g.size()) + " octets)");
-            return res;
-        }
-        res.graphical = g[0] == 1;
-        if (peer.receiveScrambled(password, "mot de passe", true, kMaxCredential, true) != Rx::Ok)
-            return res;
-    } else {
-        peer.note("mot de passe: " + std::to_string(password.size()) + " octets (masqués)");
     }
     peer.brouillage = flag;
     if (!credential(peer, password, "mot de passe", res.password))

@@ -9,10 +9,18 @@
 // password frame is scrambled (its header has a non-zero p1, a period of 1-20
 // and a mode of 1-3, and a 4-byte password is followed by the user frame,
 // never by the 2-byte port frame of the terminal).
+//
+// With an update folder the flag must say whether a list follows, which only
+// the terminal may be told: the server first waits a moment for a frame. Only
+// the terminal sends one before the flag; it then gets the 2-byte flag frame and
+// the list. A client that stays silent gets the 1-byte flag as above.
 
 #include "demohost/peer.h"
+#include "demohost/updates.h"
 
 #include <array>
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace demohost {
@@ -29,10 +37,17 @@ struct LoginResult {
     std::string displayName; // terminal: the device asked for (blank: any)
     bool graphical = false;
     std::array<uint8_t, 256> tabhote{};
+    // The terminal was offered the update list: what it took. A final byte of 1
+    // means it replaced its own program and ends here.
+    std::optional<UpdateExchange> updates;
 };
 
 struct HandshakeSettings {
     bool scramble = true;
+    std::string updateFolder; // empty: no update list
+    // How long a terminal may take to speak first, and each step of its update.
+    std::chrono::milliseconds terminalWait{1000};
+    std::chrono::seconds updateStep{30};
 };
 
 // Runs the opening up to the credentials (the answer is the caller's).

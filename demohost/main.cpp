@@ -33,6 +33,10 @@ Options :
   --ccsid 297|37        code page EBCDIC de l'hôte (défaut 297, français)
   --trace FICHIER       trace de chaque trame reçue et envoyée, et des erreurs
                         des clients (mots de passe masqués)
+  --updates DOSSIER     propose aux terminaux la liste de mise à jour des
+                        fichiers du dossier (chemins relatifs, par exemple
+                        zep ou interne/web.gif) ; les connexions de la
+                        bibliothèque attendent alors 1 s de plus
   --password-file FICHIER
                         fichier dont la première ligne est le mot de passe de
                         l'utilisateur DEMO créé au premier démarrage (« - » :
@@ -112,6 +116,8 @@ int main(int argc, char** argv)
             }
         } else if (a == "--trace" && takeValue(i, argc, argv, v)) {
             opt.tracePath = v;
+        } else if (a == "--updates" && takeValue(i, argc, argv, v)) {
+            opt.updateFolder = v;
         } else if (a == "--password-file" && takeValue(i, argc, argv, v)) {
             if (!readFirstLine(v, password) || password.empty()) {
                 std::fprintf(stderr, "demohost : mot de passe illisible dans %s\n", v.c_str());

@@ -56,6 +56,7 @@ public:
     // slowly the bytes come: a login must be over by then.
     void setDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
     void clearDeadline() { deadline_.reset(); }
+    std::optional<std::chrono::steady_clock::time_point> deadline() const { return deadline_; }
     bool pastDeadline() const { return pastDeadline_; }
 
     // Until the login is complete every frame from the client is traced by its

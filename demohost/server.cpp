@@ -81,6 +81,7 @@ struct Server::Impl {
 
     mutable std::mutex recordsMutex;
     std::vector<std::vector<uint8_t>> records;
+    std::vector<Server::UpdateRecord> updates;
 
     void acceptLoop();
     bool admit(int sock, uint32_t address);
@@ -114,6 +115,8 @@ bool Server::start(std::string* error)
         fs::create_directories(fs::path(d.opt.dataFolder) / sub, ec);
     if (!fs::is_directory(d.opt.dataFolder))
         return fail("Dossier de données impossible à créer : " + d.opt.dataFolder);
+    if (!d.opt.updateFolder.empty() && !fs::is_directory(d.opt.updateFolder))
+        return fail("Dossier de mise à jour introuvable : " + d.opt.updateFolder);
     if (d.opt.userFile.empty())
         d.opt.userFile = d.opt.dataFolder + "/users";
     std::string why;
@@ -200,6 +203,12 @@ std::vector<std::vector<uint8_t>> Server::inboundRecords() const
 {
     std::lock_guard lock(impl_->recordsMutex);
     return impl_->records;
+}
+
+std::vector<Server::UpdateRecord> Server::updateRecords() const
+{
+    std::lock_guard lock(impl_->recordsMutex);
+    return impl_->updates;
 }
 
 void Server::Impl::acceptLoop()
@@ -304,15 +313,24 @@ void Server::Impl::serve(int sock, int id, const std::string& address)
     const auto deadline = std::chrono::steady_clock::now() + opt.loginDeadline;
     peer.setDeadline(deadline);
     peer.note("connexion");
-    LoginResult login = handshake(peer, HandshakeSettings{opt.scramble});
+    LoginResult login = handshake(peer, HandshakeSettings{opt.scramble, opt.updateFolder, opt.terminalWait,
+                                                          opt.loginDeadline});
+    if (login.updates) {
+        std::lock_guard lock(recordsMutex);
+        updates.push_back({login.updates->requested, login.updates->finalByte});
+    }
     if (!login.ok) {
-        peer.note(peer.pastDeadline() ? "ouverture de session trop longue : connexion fermée"
-                                      : "ouverture de session abandonnée");
+        if (login.updates && login.updates->finalByte == 1)
+            peer.note("le client a pris son nouveau programme et redémarre");
+        else
+            peer.note(peer.pastDeadline() ? "ouverture de session trop longue : connexion fermée"
+                                          : "ouverture de session abandonnée");
         return;
     }
     peer.note(std::string("dialecte ") + (login.dialect == Dialect::Terminal ? "terminal" : "bibliothèque")
               + ", utilisateur " + normaliseUser(login.user));
-    bool ok = guardedUsers(address, deadline).check(login.user, login.password);
+    // An update exchange gave the credentials a deadline of their own.
+    bool ok = guardedUsers(address, peer.deadline().value_or(deadline)).check(login.user, login.password);
     login.password.assign(login.password.size(), '\0');
     if (!ok) {
         peer.note("mot de passe ou utilisateur refusé");

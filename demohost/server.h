@@ -19,6 +19,10 @@ struct Options {
     int ccsid = 297; // host EBCDIC code page: 297 (French) or 37
     std::string userFile; // empty: <dataFolder>/users
     std::string tracePath; // empty: no trace
+    // Terminal logins are offered the program files of this folder (empty: none);
+    // library logins then wait terminalWait before their scramble flag.
+    std::string updateFolder;
+    std::chrono::milliseconds terminalWait{1000};
 
     // A network server's bounds: connections at once, in all and from one
     // address; time for a whole login and for one query; passwords verified at once.
@@ -45,6 +49,12 @@ public:
     void stop();
     // Inbound 5250 records received on terminal sessions, in order (thread-safe copy).
     std::vector<std::vector<uint8_t>> inboundRecords() const;
+    // What each terminal offered the update list did with it, in order.
+    struct UpdateRecord {
+        std::vector<std::string> requested;
+        int finalByte = -1; // -1: the connection ended first
+    };
+    std::vector<UpdateRecord> updateRecords() const;
 
     struct Impl;
 

@@ -1,5 +1,6 @@
 // Feeds arbitrary client bytes to the server's login (both dialects on one
-// port) and to its parsing of inbound 5250 records and saved-screen images.
+// port, with and without an update list) and to its parsing of inbound 5250
+// records and saved-screen images.
 #include "demohost/codec.h"
 #include "demohost/handshake.h"
 #include "demohost/inbound.h"
@@ -7,6 +8,10 @@
 #include "demohost/trace.h"
 
 #include <sys/socket.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 
@@ -31,7 +36,36 @@ demohost::Expect screen(uint8_t mode)
     return ex;
 }
 
-void login(const uint8_t* data, std::size_t size, bool scramble)
+// A small update folder (a program, a file in a sub-folder, an empty file),
+// removed when the fuzzer ends.
+struct UpdateFolder {
+    std::string path;
+    UpdateFolder()
+    {
+        char tmpl[] = "/tmp/fuzz_updatesXXXXXX";
+        path = ::mkdtemp(tmpl) ? tmpl : "";
+        if (path.empty())
+            return;
+        std::filesystem::create_directories(path + "/interne");
+        std::ofstream(path + "/zep") << "ELF";
+        std::ofstream(path + "/interne/web.gif") << std::string(40000, 'g');
+        std::ofstream(path + "/vide.txt");
+    }
+    ~UpdateFolder()
+    {
+        std::error_code ec;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::string& updateFolder()
+{
+    static const UpdateFolder folder;
+    return folder.path;
+}
+
+void login(const uint8_t* data, std::size_t size, bool scramble, bool updates)
 {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
@@ -53,7 +87,10 @@ void login(const uint8_t* data, std::size_t size, bool scramble)
     static demohost::Trace trace("", true);
     {
         demohost::Peer peer(fds[1], 1, trace, codec());
-        demohost::handshake(peer, demohost::HandshakeSettings{scramble});
+        demohost::HandshakeSettings settings{scramble};
+        if (updates)
+            settings.updateFolder = updateFolder();
+        demohost::handshake(peer, settings);
     }
     ::shutdown(fds[1], SHUT_RDWR);
     client.join();
@@ -70,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     ++data;
     --size;
-    login(data, size, mode & 1);
+    login(data, size, mode & 1, mode & 0x20);
     const std::vector<uint8_t> record(data, data + size);
     demohost::parseInbound(record, screen(mode));
     std::string why;

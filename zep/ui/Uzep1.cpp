@@ -285,20 +285,32 @@ void Tfzep1::bconClick()
     volatile char* secret = req.password.data();
     for (std::size_t i = 0; i < req.password.size(); ++i)
         secret[i] = 0;
-    if (result == hostlink::TerminalLoginResult::UpdateRestart) {
-        // The program itself was replaced: the swapper puts it in place and starts it again.
-        if (app_.profilePath.empty())
-            enregconf();
-        startDetached({app_.programFolder + "/zeprestart", app_.profilePath});
-        QApplication::exit(0);
-        return;
-    }
+    if (result == hostlink::TerminalLoginResult::UpdateRestart)
+        return restartWithUpdate();
     if (result != hostlink::TerminalLoginResult::LoggedOn)
         return;
     profileFromFields();
     setEnabled(false);
     window_ = new Tzform(app_, *this, session);
     window_->FormCreate();
+}
+
+void Tfzep1::restartWithUpdate()
+{
+    enregconf();
+    const std::string helper = app_.programFolder + "/zeprestart";
+    if (startDetached({helper, app_.profilePath})) {
+        QApplication::exit(0);
+        return;
+    }
+    // Nobody would put the new program in place: the update is given up, so the
+    // marker does not keep this program from starting again.
+    std::error_code ec;
+    std::filesystem::remove(app_.programPath + hostlink::kReplacementSuffix, ec);
+    std::filesystem::remove(app_.programFolder + "/" + hostlink::kUpdateMarker, ec);
+    inform(this, kCaptionOh,
+           QStringLiteral("Mise à jour abandonnée : impossible de lancer ") + QString::fromStdString(helper));
+    bcon->setEnabled(true);
 }
 
 Tzform* Tfzep1::sessionWindow() const { return window_; }

@@ -39,7 +39,7 @@ public:
 
     // Reads the profile into the fields.
     void getini();
-    // Save before an update restart.
+    // Save before an update restart: asks for a file only when no profile is set.
     void enregconf();
     // Focus on the first empty of host, port, user, password.
     void setfocus();
@@ -77,6 +77,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The login replaced this program: profile saved, zeprestart started, the program ends.
+    void restartWithUpdate();
     void fieldsFromProfile();
     void profileFromFields();
     // Save dialog and shortcut prompt; false when cancelled. shortcut receives the answer.

@@ -10,28 +10,41 @@
 
 #include <QApplication>
 
-#include <cstdio>
+#include <sys/stat.h>
 
-#include <filesystem>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// An update is still being put in place: the user is told, and no window opens
+// (checked before Qt starts, so also without a display).
+bool updatePending(const std::string& programFolder)
+{
+    struct stat st;
+    if (::lstat((programFolder + "/" + hostlink::kUpdateMarker).c_str(), &st) != 0)
+        return false;
+    const std::string text = "Mise à jour en cours   Réessayer plus tard";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (!zep::findOnPath({"notify-send"}).empty())
+        zep::startDetached({"notify-send", "ZEP", text});
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    zep::ui::AppState st;
+    st.programFolder = zep::programFolder();
+    st.programPath = zep::programPath();
+    if (updatePending(st.programFolder))
+        return 1;
+
     QApplication qapp(argc, argv);
     zep::installQtTranslations();
     // The dialog is hidden during a session: only its own close ends the program.
     qapp.setQuitOnLastWindowClosed(false);
-    zep::ui::AppState st;
-    st.programFolder = zep::programFolder();
-    st.programPath = zep::programPath();
-
-    // An update is still being installed: tell the user and end without a window.
-    if (std::filesystem::exists(st.programFolder + "/" + hostlink::kUpdateMarker)) {
-        const std::string text = "Mise à jour en cours   Réessayer plus tard";
-        std::fprintf(stderr, "%s\n", text.c_str());
-        if (!zep::findOnPath({"notify-send"}).empty())
-            zep::runAndWait({"notify-send", "ZEP", text});
-        return 1;
-    }
     QString profile = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     zep::ui::Tfzep1 dialog(st, profile);
     dialog.show();
