@@ -19,6 +19,28 @@ constexpr uint8_t kTypeUnlock = 0xFF;         // nothing follows: the keyboard i
 constexpr uint8_t kIndicatorOn = 3;
 constexpr uint8_t kIndicatorOff = 5;
 
+// Messages kTypeObjects, kTypeScreenPicture and kTypeSessionPicture: the frames
+// their readers take, and the client's answers.
+constexpr int kKindFrameCapacity = 3;        // a kind code, or one of the two below
+constexpr uint8_t kObjectsEnd[3] = {0, 0, 0};   // ends the message; as its first frame, after a reset
+constexpr uint8_t kObjectsReset[3] = {1, 0, 0}; // first frame only: reset, then a kind frame
+constexpr int kWebHeaderCapacity = 6;
+constexpr int kMailItemCapacity = 16;
+constexpr int kImageHeaderCapacity = 3;
+constexpr int kMinItemFrame = 2;             // a shorter SHE or EMA item frame ends the items
+constexpr int kMinFileFrame = 30;            // a shorter FIC, IMG or WOR file frame is ignored
+constexpr int kMinColumnFrame = 13;          // a shorter EXC column frame ends the columns
+constexpr int kHostNameSize = 10;            // names of folders, items and variables
+constexpr int kFileDescriptionSize = 8;      // size, then date (seconds since 1970), big-endian
+// The answer to a file description: the local copy is current (or the file is
+// refused), or send the file.
+constexpr uint8_t kFetchCurrent = 0x00;
+constexpr uint8_t kFetchSend = 0x01;
+// Session picture modes.
+constexpr uint8_t kSessionPictureNone = 0;
+constexpr uint8_t kSessionPictureFallback = 1; // when no screen picture is set
+constexpr uint8_t kSessionPictureAlways = 2;
+
 // Terminal session, client to host: the type frame of an inbound record, then the
 // record frame; and the lone keep-alive frame.
 constexpr uint8_t kTypeRecord = 0x00;
