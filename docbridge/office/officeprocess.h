@@ -2,17 +2,12 @@
 // Starting and ending the office process itself. The libraries only start it
 // (it outlives them); tests and benchmarks also end the office they started.
 
+#include "docbridge/office/officestart.h"
 #include "docbridge/office/settings.h"
 
 #include <sys/types.h>
 
 namespace zep::office {
-
-// Starts soffice detached in a session of its own; its pid, or -1 (errno set).
-pid_t startOfficeProcess(const Settings& settings);
-
-// True when the process has ended (and was reaped); it must be our child.
-bool processEnded(pid_t pid, int* exitStatus = nullptr);
 
 // True when an office answers on settings' pipe.
 bool officeListening(const Settings& settings);

@@ -2,6 +2,7 @@
 
 #include "Ufattr.h"
 #include "Ufcalend.h"
+#include "Ufgif.h"
 #include "Uloupe.h"
 #include "Utouches.h"
 #include "Utrans.h"
@@ -13,6 +14,8 @@
 #include "sidetools.h"
 
 #include "common/text.h"
+#include "docbridge/office/officestart.h"
+#include "zep/session/graphicsmessages.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -42,13 +45,22 @@ Tzform::Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession
     options.programFolder = app_.programFolder;
     options.keepAliveMinutes = app_.keepAlive ? app_.keepAliveMinutes : 0;
     options.log = app_.profile.log;
+    fetch_ = std::make_unique<core::CachedFetch>(login.downloadFolder);
+    graphics_ = std::make_unique<core::GraphicsLayer>(app_.programFolder, login.downloadFolder, *fetch_, *this);
     session_ = std::make_unique<session::Session>(login, options, *this, *this, handover_);
+    session::installGraphics(*session_, *graphics_);
     core::Terminal& term = session_->terminal();
     term.session.debug = app_.profile.debug;
     term.session.deferredWrite = core::DeferredWrite(app_.profile.dfrwrt);
 
     view_ = new ScreenView(term, app_.attributes, this);
-    view_->cellSize = [t = &term](int width, int height) { t->setCellSize(width, height); };
+    objectWindows_ = std::make_unique<ObjectWindows>(view_, app_.programFolder);
+    objectWindows_->shown = [this](const core::GraphicObject& o) { warmOffice(o); };
+    view_->cellSize = [this, t = &term](int width, int height) {
+        t->setCellSize(width, height);
+        // The objects follow the grid (message 8890).
+        objectWindows_->relayoutVisible();
+    };
     term.setCellSize(view_->cellWidth(), view_->cellHeight());
     setCentralWidget(view_);
     view_->status = [this](int p, const QString& t) {
@@ -72,6 +84,7 @@ Tzform::Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession
     std::string picture = picturePath(prof, app_.programFolder);
     if (!picture.empty() && view_->loadPicture(QString::fromStdString(picture)))
         view_->pictureOn = true;
+    userPictureOn_ = view_->pictureOn;
 
     QFont panelFont(QStringLiteral("Courier New"));
     panelFont.setStyleHint(QFont::TypeWriter);
@@ -211,6 +224,40 @@ void Tzform::FormCreate()
     QApplication::setApplicationName(QStringLiteral("ZEP ") + title);
 
     session_->start();
+}
+
+// ---- GraphicsDisplay ----
+
+void Tzform::objectsChanged(const core::ObjectTable& table) { objectWindows_->sync(table); }
+
+void Tzform::loadBackground(const std::string& path)
+{
+    if (path.empty()) {
+        // The user's own picture, when the user has one on.
+        std::string own = picturePath(app_.profile, app_.programFolder);
+        view_->pictureOn = userPictureOn_ && !own.empty() && view_->loadPicture(QString::fromStdString(own));
+    } else if (view_->loadPicture(QString::fromStdString(path))) {
+        // The host's pictures show whether or not the user has a picture of his own.
+        view_->pictureOn = true;
+    }
+    view_->renderScreen();
+}
+
+void Tzform::remeasureBackground()
+{
+    // The picture shown did not change; its size was measured when it was loaded.
+}
+
+void Tzform::warmOffice(const core::GraphicObject& o)
+{
+    if (!app_.profile.bureautique || (o.kind != core::kKindWord && o.kind != core::kKindExcel))
+        return;
+    if (officePid_ > 0 && !office::processEnded(officePid_))
+        return;
+    office::Settings settings = office::settingsFromEnvironment();
+    if (office::officePipeAnswers(settings))
+        return;
+    officePid_ = office::startOfficeProcess(settings);
 }
 
 void Tzform::connectionLost()
@@ -391,6 +438,10 @@ void Tzform::FormClose()
         touches_ = nullptr;
     }
     session_->close();
+    objectWindows_->destroyAll();
+    graphics_->clearObjects();
+    if (officePid_ > 0)
+        office::processEnded(officePid_); // reaped when it has ended; it may well run on
     if (filterInstalled_) {
         qApp->removeEventFilter(this);
         filterInstalled_ = false;

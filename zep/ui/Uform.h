@@ -7,6 +7,7 @@
 #include "windowhandover.h"
 
 #include "hostlink/login.h"
+#include "zep/core/graphics.h"
 #include "zep/session/session.h"
 
 #include <QMainWindow>
@@ -19,6 +20,7 @@ class QMenu;
 
 namespace zep::ui {
 
+class ObjectWindows;
 class ScreenView;
 class SessionHost;
 class Tftouches;
@@ -26,7 +28,10 @@ class Tftouches;
 constexpr int kMinWidth = 417;
 constexpr int kMinHeight = 368;
 
-class Tzform : public QMainWindow, public core::TerminalDisplay, public session::SessionEvents {
+class Tzform : public QMainWindow,
+               public core::TerminalDisplay,
+               public core::GraphicsDisplay,
+               public session::SessionEvents {
     Q_OBJECT
 public:
     // app: shared with the dialog; host: the dialog that opened the session; login:
@@ -44,6 +49,8 @@ public:
     bool receiveRunning() const { return session_->running(); }
     const std::string& idecran() const { return session_->idecran(); }
     const std::string& tempFolder() const { return session_->tempFolder(); }
+    const core::GraphicsLayer& graphics() const { return *graphics_; }
+    ObjectWindows& objectWindows() { return *objectWindows_; }
 
     void FormCreate();
 
@@ -57,6 +64,11 @@ public:
     void keyboardLocked(bool locked) override;
     void firstScreen() override;
     void focusWindow() override;
+
+    // GraphicsDisplay
+    void objectsChanged(const core::ObjectTable& table) override;
+    void loadBackground(const std::string& path) override;
+    void remeasureBackground() override;
 
     // SessionEvents
     void connectionLost() override;
@@ -106,6 +118,9 @@ private:
     // Message 8811 to the magnifier, while it is on.
     void feedLoupe(QPoint global);
     void loupeOff();
+    // Starts the office in the background when a document object is shown and it
+    // does not run yet, so the double-click finds it ready.
+    void warmOffice(const core::GraphicObject& o);
 
     bool keyPress(QKeyEvent* e);
     bool keyRelease(QKeyEvent* e);
@@ -116,11 +131,17 @@ private:
     AppState& app_;
     SessionHost& host_;
     WindowHandover handover_{this};
+    // The graphical layer outlives the session whose readers use it.
+    std::unique_ptr<core::CachedFetch> fetch_;
+    std::unique_ptr<core::GraphicsLayer> graphics_;
+    std::unique_ptr<ObjectWindows> objectWindows_;
     std::unique_ptr<session::Session> session_;
     ScreenView* view_ = nullptr;
     QLabel* panels_[6] = {};
     QMenu* popmen1_ = nullptr;
     Tftouches* touches_ = nullptr;
+    bool userPictureOn_ = false;
+    pid_t officePid_ = -1;
     bool cleanedUp_ = false;
     bool filterInstalled_ = false;
     bool tabDown_ = false;

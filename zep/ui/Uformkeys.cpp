@@ -2,6 +2,7 @@
 
 #include "Uform.h"
 
+#include "Ufgif.h"
 #include "Usysreq.h"
 #include "Utouches.h"
 #include "keymap.h"
@@ -71,6 +72,9 @@ bool Tzform::eventFilter(QObject* obj, QEvent* e)
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
+        // The objects act without the host: a locked keyboard does not stop them.
+        if (qobject_cast<Tfgif*>(w))
+            return false;
         if (!terminal().session.keyboardUnlocked)
             return true;
         return mouseEvent(obj, e);
@@ -387,6 +391,11 @@ void Tzform::Changerdimagedefond1Click()
         return;
     app_.profile.image = file.toStdString();
     app_.profile.noimage = false;
+    userPictureOn_ = true;
+    // A picture of the host's own keeps its place.
+    const core::PictureState& host = graphics_->pictures();
+    if (!host.screenPicture.empty() || !host.sessionPicture.empty())
+        return;
     if (view_->loadPicture(file)) {
         view_->pictureOn = true;
         view_->renderScreen();

@@ -116,6 +116,7 @@ void readProfile(const std::string& path, const std::string& programFolder, Prof
     readBool(doc, kWindow, "noimage", p.noimage);
     readBool(doc, kWindow, "debug", p.debug);
     readBool(doc, kWindow, "log", p.log);
+    readBool(doc, kWindow, "bureautique", p.bureautique);
     readInt(doc, kWindow, "top", p.top);
     readInt(doc, kWindow, "left", p.left);
     readInt(doc, kWindow, "width", p.width);

@@ -45,6 +45,7 @@ struct Profile {
     bool conservTouches = false;
     bool flatButtons = false; // boutons=FLAT
     int dfrwrt = 0;
+    bool bureautique = true; // start the office when a letter or spreadsheet object is shown
     // loupe
     int gros = 2;
     int loupeTop = 0, loupeLeft = 0, loupeWidth = 220, loupeHeight = 225;
