@@ -2,6 +2,8 @@
 
 #include "demohost/database.h"
 #include "demohost/hostcode.h"
+#include "demohost/objectpages.h"
+#include "demohost/peer.h"
 
 #include <ctime>
 #include <filesystem>
@@ -134,6 +136,7 @@ ds::Screen Application::build(Page page, const std::string& note)
         s.text(6, 7, "2. Créer un client");
         s.text(7, 7, "3. Fenêtre de choix");
         s.text(8, 7, "4. Clients et commandes (132 colonnes)");
+        s.text(9, 7, "5. Objets graphiques");
         s.text(10, 6, "90. Fin de session");
         if (!note.empty())
             s.text(18, 2, note, ATTR_HIGH);
@@ -269,6 +272,28 @@ ds::Screen Application::build(Page page, const std::string& note)
         s.read(ReadKind::MdtFields);
         break;
     }
+    case Page::Objects:
+    case Page::ObjectChecks: {
+        s.clear();
+        s.writeToDisplay();
+        ObjectPages pages(codec_, ifsFolder_ + "/" + kObjectFilesFolder);
+        if (page == Page::Objects) {
+            title("Objets graphiques");
+            pages.drawObjects(s);
+            keys("F3=Retour  F5=Actualiser  F7=Image de session  F8=Image d'écran  F9=Cas limites");
+        } else {
+            title("Cas limites des objets");
+            pages.drawChecks(s);
+            keys("F3=Retour   F12=Annuler");
+        }
+        if (!note.empty())
+            s.text(22, 2, note, ATTR_HIGH);
+        // An output field keeps a field in the table for READ MDT FIELDS.
+        s.outputField(2, 2, 20, page == Page::Objects ? "Double-cliquez" : "Contrôles");
+        s.insertCursor(2, 2);
+        s.read(ReadKind::MdtFields);
+        break;
+    }
     case Page::SystemMenu:
         s.clear();
         s.writeToDisplay();
@@ -293,7 +318,8 @@ std::vector<OutMessage> Application::show(Page page, const std::string& note)
     screen_ = build(page, note);
     static const std::map<Page, const char*> kIds = {
         {Page::SignOn, "CONNEXION"}, {Page::Menu, "MENU"},   {Page::List, "CLIENTS"},   {Page::Form, "CREATION"},
-        {Page::Popup, "FENETRE"},    {Page::Wide, "COMMANDES"}, {Page::SystemMenu, "SYSREQ"}};
+        {Page::Popup, "FENETRE"},    {Page::Wide, "COMMANDES"}, {Page::SystemMenu, "SYSREQ"},
+        {Page::Objects, "OBJETS"},   {Page::ObjectChecks, "CONTROLES"}};
     // Status text: characters 11 to 20 name the screen.
     std::vector<OutMessage> out;
     out.push_back({hostlink::kTypeHostText, codec_.fromUtf8(pad(device_, 10) + pad(kIds.at(page), 10))});
@@ -423,6 +449,8 @@ std::vector<OutMessage> Application::onAid(const Inbound& in)
     case Page::Popup: return popup(in);
     case Page::Wide: return wide(in);
     case Page::SystemMenu: return systemMenu(in);
+    case Page::Objects: return objects(in);
+    case Page::ObjectChecks: return objectChecks(in);
     }
     return {unlock()};
 }
@@ -455,6 +483,7 @@ std::vector<OutMessage> Application::option(int number)
     case 2: return show(Page::Form);
     case 3: return show(Page::Popup);
     case 4: return show(Page::Wide);
+    case 5: return showObjects(Page::Objects, {}, true);
     case 90: return signOff();
     default: return error(E_OPTION);
     }
@@ -611,6 +640,76 @@ std::vector<OutMessage> Application::systemMenu(const Inbound& in)
     std::vector<OutMessage> out{screenMessage(restoreScreen(savedImage_, screen_.readKind()))};
     savedImage_.clear();
     return out;
+}
+
+OutMessage Application::graphics(uint8_t type, GraphicsScript script) const
+{
+    OutMessage m{type, std::nullopt, {}};
+    m.exchange = [script = std::move(script), log = fetchLog_](Peer& peer) { return script.run(peer, log); };
+    return m;
+}
+
+std::vector<OutMessage> Application::showObjects(Page page, const std::string& note, bool objects)
+{
+    std::vector<OutMessage> out = show(page, note);
+    if (!objects)
+        return out;
+    ObjectPages pages(codec_, ifsFolder_ + "/" + kObjectFilesFolder);
+    if (page == Page::Objects) {
+        if (screenPicture_)
+            out.push_back(graphics(hostlink::kTypeScreenPicture, pages.screenPicture(true)));
+        out.push_back(graphics(hostlink::kTypeObjects, pages.objects()));
+    } else {
+        out.push_back(graphics(hostlink::kTypeObjects, pages.checks()));
+    }
+    return out;
+}
+
+std::vector<OutMessage> Application::objects(const Inbound& in)
+{
+    ObjectPages pages(codec_, ifsFolder_ + "/" + kObjectFilesFolder);
+    switch (in.aid) {
+    case AID_F3:
+    case AID_F12: {
+        // Leaving the page: its objects and its picture go; the session picture stays.
+        std::vector<OutMessage> out{graphics(hostlink::kTypeObjects, pages.clear())};
+        if (screenPicture_)
+            out.push_back(graphics(hostlink::kTypeScreenPicture, pages.screenPicture(false)));
+        for (OutMessage& m : show(Page::Menu))
+            out.push_back(std::move(m));
+        return out;
+    }
+    case AID_ENTER:
+    case AID_F5: return showObjects(Page::Objects, "Objets envoyés à nouveau.", true);
+    case AID_F7: {
+        sessionMode_ = (sessionMode_ + 1) % 3;
+        static const char* const kModes[] = {"Image de session retirée.", "Image de session : sans image d'écran.",
+                                             "Image de session : toujours."};
+        std::vector<OutMessage> out{graphics(hostlink::kTypeSessionPicture, pages.sessionPicture(sessionMode_))};
+        for (OutMessage& m : showObjects(Page::Objects, kModes[sessionMode_], false))
+            out.push_back(std::move(m));
+        return out;
+    }
+    case AID_F8: {
+        screenPicture_ = !screenPicture_;
+        std::vector<OutMessage> out{graphics(hostlink::kTypeScreenPicture, pages.screenPicture(screenPicture_))};
+        for (OutMessage& m : showObjects(Page::Objects, screenPicture_ ? "Image d'écran remise." : "Image d'écran retirée.", false))
+            out.push_back(std::move(m));
+        return out;
+    }
+    case AID_F9: return showObjects(Page::ObjectChecks, {}, true);
+    default: return error(E_KEY);
+    }
+}
+
+std::vector<OutMessage> Application::objectChecks(const Inbound& in)
+{
+    switch (in.aid) {
+    case AID_F3:
+    case AID_F12: return showObjects(Page::Objects, {}, true);
+    case AID_ENTER: return showObjects(Page::ObjectChecks, {}, true);
+    default: return error(E_KEY);
+    }
 }
 
 } // namespace demohost

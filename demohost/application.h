@@ -4,20 +4,26 @@
 // and the Attn / System Request menu around SAVE and RESTORE SCREEN.
 
 #include "demohost/codec.h"
+#include "demohost/graphics.h"
 #include "demohost/inbound.h"
 #include "demohost/stream5250.h"
 #include "demohost/users.h"
 #include "hostlink/protocol.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace demohost {
 
+class Peer;
+
 struct OutMessage {
     uint8_t type = hostlink::kTypeScreen;
     std::optional<std::vector<uint8_t>> frame; // the frame after the type byte, when the type has one
+    // The frames of a graphical message, exchanged with the client after the type byte.
+    std::function<bool(Peer&)> exchange = {};
 };
 
 class Application {
@@ -33,8 +39,10 @@ public:
     const std::string& problem() const { return problem_; }
     // The pending screen holds a password field: records are traced masked.
     bool secretScreen() const { return page_ == Page::SignOn; }
+    // Told of every answer of the client to a file description.
+    void setFetchLog(FetchLog log) { fetchLog_ = std::move(log); }
 
-    enum class Page { SignOn, Menu, List, Form, Popup, Wide, SystemMenu };
+    enum class Page { SignOn, Menu, List, Form, Popup, Wide, SystemMenu, Objects, ObjectChecks };
     Page page() const { return page_; }
 
 private:
@@ -50,6 +58,11 @@ private:
     std::vector<OutMessage> popup(const Inbound& in);
     std::vector<OutMessage> wide(const Inbound& in);
     std::vector<OutMessage> systemMenu(const Inbound& in);
+    std::vector<OutMessage> objects(const Inbound& in);
+    std::vector<OutMessage> objectChecks(const Inbound& in);
+    // The screen of an object page and its messages; objects: also define the objects.
+    std::vector<OutMessage> showObjects(Page page, const std::string& note, bool objects);
+    OutMessage graphics(uint8_t type, GraphicsScript script) const;
     std::vector<OutMessage> option(int number);
     std::vector<OutMessage> welcome();
     // "Fin de session" brings the sign-on screen back, as on a real host: the
@@ -79,6 +92,10 @@ private:
     std::string lastComment_;
     std::string ifsFolder_;
     bool awaitingBuffer_ = false;
+    // Graphical pages.
+    FetchLog fetchLog_;
+    bool screenPicture_ = true;
+    int sessionMode_ = 0;
 };
 
 } // namespace demohost

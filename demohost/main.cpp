@@ -3,6 +3,8 @@
 #include "demohost/server.h"
 #include "demohost/users.h"
 
+#include "common/paths.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,9 @@ Options :
   --allow-remote        accepte d'écouter sur une adresse du réseau
   --port N              port d'écoute (défaut 4000 ; 0 : port libre, affiché)
   --data DOSSIER        dossier de données : base demo.sqlite, dossiers ifs/ et
-                        qsys.lib/, fichier users (défaut ./demohost-data)
+                        qsys.lib/, fichier users (défaut ./demohost-data) ;
+                        les fichiers des objets graphiques vont dans
+                        ifs/zep/objets/ au premier démarrage
   --users FICHIER       fichier des utilisateurs (défaut DOSSIER/users)
   --no-scramble         trames en clair après l'ouverture de session
                         (les mots de passe restent brouillés)
@@ -90,6 +94,9 @@ int main(int argc, char** argv)
     demohost::Options opt;
     opt.port = 4000;
     opt.dataFolder = "demohost-data";
+    // Built beside the program: the pictures, the letter template and the notice
+    // of the graphical pages.
+    opt.demoFiles = zep::programFolder() + "/demofiles";
     std::string password, addUser;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], v;

@@ -6,6 +6,7 @@
 #include "demohost/extraction.h"
 #include "demohost/guard.h"
 #include "demohost/handshake.h"
+#include "demohost/objectpages.h"
 #include "demohost/peer.h"
 #include "demohost/terminal.h"
 #include "demohost/trace.h"
@@ -36,6 +37,18 @@ namespace fs = std::filesystem;
 namespace demohost {
 
 namespace {
+
+// The files of the graphical pages, copied once into the host's file system, so
+// that a test or the user may change them there.
+void seedObjectFiles(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    for (const auto& entry : fs::directory_iterator(from, ec))
+        if (entry.is_regular_file() && !fs::exists(fs::path(to) / entry.path().filename()))
+            fs::copy_file(entry.path(), fs::path(to) / entry.path().filename(), ec);
+}
+
 // Handshake and library operations must progress; a session at its screen may idle.
 constexpr int kLoginTimeout = 120;
 constexpr std::size_t kDeviceWidth = 10;
@@ -82,6 +95,7 @@ struct Server::Impl {
     mutable std::mutex recordsMutex;
     std::vector<std::vector<uint8_t>> records;
     std::vector<Server::UpdateRecord> updates;
+    std::vector<FetchRecord> fetches;
 
     void acceptLoop();
     bool admit(int sock, uint32_t address);
@@ -130,6 +144,8 @@ bool Server::start(std::string* error)
     if (!d.trace->error().empty())
         return fail(d.trace->error());
     d.guard = std::make_unique<LoginGuard>(GuardLimits{d.opt.verifications});
+    if (!d.opt.demoFiles.empty())
+        seedObjectFiles(d.opt.demoFiles, d.opt.dataFolder + "/ifs/" + kObjectFilesFolder);
 
     int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
@@ -209,6 +225,12 @@ std::vector<Server::UpdateRecord> Server::updateRecords() const
 {
     std::lock_guard lock(impl_->recordsMutex);
     return impl_->updates;
+}
+
+std::vector<FetchRecord> Server::fetches() const
+{
+    std::lock_guard lock(impl_->recordsMutex);
+    return impl_->fetches;
 }
 
 void Server::Impl::acceptLoop()
@@ -411,6 +433,10 @@ void Server::Impl::serveTerminal(Peer& peer, const LoginResult& login, const Use
         peer.setTimeout(0);
         // The login has authenticated the user: no second sign-on.
         Application app(*codec, dbPath, users, device, opt.dataFolder + "/ifs", login.user);
+        app.setFetchLog([this](const FetchRecord& f) {
+            std::lock_guard lock(recordsMutex);
+            fetches.push_back(f);
+        });
         runTerminal(peer, app, [this](const std::vector<uint8_t>& rec) {
             std::lock_guard lock(recordsMutex);
             records.push_back(rec);

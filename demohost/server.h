@@ -2,6 +2,8 @@
 // The demo host: our own host-side server, usable in-process from tests and as
 // the demohost program.
 
+#include "demohost/graphics.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -31,6 +33,7 @@ struct Options {
     std::chrono::seconds loginDeadline{30};
     std::chrono::seconds queryDeadline{60};
     int verifications = 2;
+    std::string demoFiles; // files of the graphical pages, copied into ifs/zep/objets when missing
 };
 
 class Server {
@@ -55,6 +58,8 @@ public:
         int finalByte = -1; // -1: the connection ended first
     };
     std::vector<UpdateRecord> updateRecords() const;
+    // The clients' answers to file descriptions, in order (thread-safe copy).
+    std::vector<FetchRecord> fetches() const;
 
     struct Impl;
 

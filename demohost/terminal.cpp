@@ -10,6 +10,8 @@ bool sendAll(Peer& peer, const std::vector<OutMessage>& out)
             return false;
         if (m.frame && !peer.send(m.frame->data(), m.frame->size(), m.type == hostlink::kTypeScreen ? "flot 5250" : "message"))
             return false;
+        if (m.exchange && !m.exchange(peer))
+            return false;
     }
     return true;
 }
