@@ -21,6 +21,7 @@ enum FieldId { F_USER = 1, F_PASSWORD, F_OPTION, F_NUM, F_NAME, F_CITY, F_BALANC
                F_COMMENT, F_CHOICE = 100 };
 
 constexpr int kListRows = 12;
+constexpr std::size_t kReadCommandSize = 4; // ESC, the read command and its two control characters
 constexpr int kListFirstRow = 6;
 
 // Error codes shown on the error line, with their first- and second-level texts.
@@ -280,7 +281,7 @@ ds::Screen Application::build(Page page, const std::string& note)
         if (page == Page::Objects) {
             title("Objets graphiques");
             pages.drawObjects(s);
-            keys("F3=Retour  F5=Actualiser  F7=Image de session  F8=Image d'écran  F9=Cas limites");
+            keys("F3=Retour  F5=Actualiser  F7=Image session  F8=Image écran  F9=Cas limites");
         } else {
             title("Cas limites des objets");
             pages.drawChecks(s);
@@ -289,7 +290,7 @@ ds::Screen Application::build(Page page, const std::string& note)
         if (!note.empty())
             s.text(22, 2, note, ATTR_HIGH);
         // An output field keeps a field in the table for READ MDT FIELDS.
-        s.outputField(2, 2, 20, page == Page::Objects ? "Double-cliquez" : "Contrôles");
+        s.outputField(2, 2, 30, page == Page::Objects ? "Double-cliquez sur un objet" : "Contrôles");
         s.insertCursor(2, 2);
         s.read(ReadKind::MdtFields);
         break;
@@ -654,6 +655,11 @@ std::vector<OutMessage> Application::showObjects(Page page, const std::string& n
     std::vector<OutMessage> out = show(page, note);
     if (!objects)
         return out;
+    // The objects read the screen, so it comes first; its read comes last, so the
+    // keyboard is given back once every object is there.
+    std::vector<uint8_t>& stream = *out.back().frame;
+    std::vector<uint8_t> read(stream.end() - long(kReadCommandSize), stream.end());
+    stream.resize(stream.size() - kReadCommandSize);
     ObjectPages pages(codec_, ifsFolder_ + "/" + kObjectFilesFolder);
     if (page == Page::Objects) {
         if (screenPicture_)
@@ -662,6 +668,7 @@ std::vector<OutMessage> Application::showObjects(Page page, const std::string& n
     } else {
         out.push_back(graphics(hostlink::kTypeObjects, pages.checks()));
     }
+    out.push_back(screenMessage(std::move(read)));
     return out;
 }
 

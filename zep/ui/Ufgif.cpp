@@ -170,6 +170,12 @@ void ObjectWindows::sync(const core::ObjectTable& table)
         fills_[std::size_t(slot)] = o.fills;
         if (shown)
             shown(o);
+        if (o.pictureFile.empty()) {
+            // Nothing to show (a refused file): the window of an earlier object goes.
+            w->hide();
+            w->igif()->clear();
+            continue;
+        }
         // Placed once the message is done, as a posted message would be.
         QMetaObject::invokeMethod(w, [w] { w->loadAndPlace(); }, Qt::QueuedConnection);
     }

@@ -232,6 +232,7 @@ void Tzform::objectsChanged(const core::ObjectTable& table) { objectWindows_->sy
 
 void Tzform::loadBackground(const std::string& path)
 {
+    hostBackground_ = path;
     if (path.empty()) {
         // The user's own picture, when the user has one on.
         std::string own = picturePath(app_.profile, app_.programFolder);

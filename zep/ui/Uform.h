@@ -51,6 +51,8 @@ public:
     const std::string& tempFolder() const { return session_->tempFolder(); }
     const core::GraphicsLayer& graphics() const { return *graphics_; }
     ObjectWindows& objectWindows() { return *objectWindows_; }
+    // The host picture behind the screen, empty when it is the user's own.
+    const std::string& hostBackground() const { return hostBackground_; }
 
     void FormCreate();
 
@@ -141,6 +143,7 @@ private:
     QMenu* popmen1_ = nullptr;
     Tftouches* touches_ = nullptr;
     bool userPictureOn_ = false;
+    std::string hostBackground_;
     pid_t officePid_ = -1;
     bool cleanedUp_ = false;
     bool filterInstalled_ = false;

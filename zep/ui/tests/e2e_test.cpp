@@ -1,9 +1,7 @@
 // End to end against the demo host on 127.0.0.1: the real terminal login, the
 // menu, the sign-on after "Fin de session" and the customer entry form.
 
-#include "fixture.h"
-
-#include "demohost/server.h"
+#include "demohostfixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,95 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUser = "OPERATEUR";
-constexpr const char* kPassword = "motDePasse1";
-
-class UiDemoHostTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ensureApp();
-        dir = fs::temp_directory_path() / ("zepui_e2e_" + std::to_string(::getpid()) + "_"
-                                           + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        ASSERT_TRUE(demohost::addUser((dir / "data").string(), kUser, kPassword));
-        demohost::Options o;
-        o.dataFolder = (dir / "data").string();
-        server = std::make_unique<demohost::Server>(o);
-        std::string error;
-        ASSERT_TRUE(server->start(&error)) << error;
-
-        state.programFolder = dir.string();
-        state.programPath = (dir / "zep").string();
-        state.profile.image = std::string(ZEP_BIN_DIR) + "/interne/QOR_00.jpg";
-        zep::ui::setMessageHook([this](const QString& caption, const QString& text) {
-            messages.push_back(caption + "|" + text);
-            return QMessageBox::Yes;
-        });
-        dialog = new zep::ui::Tfzep1(state);
-        dialog->show();
-    }
-
-    void TearDown() override
-    {
-        if (form) {
-            form->close();
-            waitFor([&] { return form.isNull(); });
-        }
-        delete dialog;
-        server->stop();
-        zep::ui::setMessageHook({});
-        fs::remove_all(dir);
-    }
-
-    bool unlocked() { return form && form->terminal().session.keyboardUnlocked; }
-    // Waits for the host's answer to the last key: locked, then given back.
-    bool nextScreen() { return waitFor([&] { return unlocked(); }, 15000); }
-    std::string row(int r)
-    {
-        const auto& s = form->terminal().screen;
-        return std::string(reinterpret_cast<const char*>(&s.displayBuffer[std::size_t((r - 1) * s.cols())]),
-                           std::size_t(s.cols()));
-    }
-    Bytes lastRecord()
-    {
-        auto all = server->inboundRecords();
-        return all.empty() ? Bytes{} : all.back();
-    }
-
-    void logOn()
-    {
-        dialog->ehote->setText("127.0.0.1");
-        dialog->eport->setText(QString::number(server->port()));
-        dialog->eecran->setText("DSP01");
-        dialog->euser->setText(kUser);
-        dialog->emop->setText(kPassword);
-        dialog->bconClick();
-        ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
-        form = dialog->sessionWindow();
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(nextScreen());
-    }
-
-    // Option 90 on the menu, then the sign-on screen with the cursor on the user field.
-    void signOff()
-    {
-        QTest::keyClicks(form->view(), "90");
-        QTest::keyClick(form->view(), Qt::Key_Return);
-        ASSERT_TRUE(nextScreen());
-        EXPECT_NE(row(7).find("Utilisateur"), std::string::npos) << row(7);
-        ASSERT_EQ(form->terminal().screen.state.cursorRow, 7);
-        ASSERT_EQ(form->terminal().screen.state.cursorCol, 53);
-    }
-
-    fs::path dir;
-    zep::ui::AppState state;
-    std::unique_ptr<demohost::Server> server;
-    zep::ui::Tfzep1* dialog = nullptr;
-    QPointer<zep::ui::Tzform> form;
-    std::vector<QString> messages;
-};
+class UiDemoHostTest : public DemoHostFixture {};
 
 TEST_F(UiDemoHostTest, SignOnMenuAndEntryForm)
 {
