@@ -13,6 +13,7 @@
 #include "sessionhost.h"
 #include "sidetools.h"
 
+#include "common/shell.h"
 #include "common/text.h"
 #include "docbridge/office/officestart.h"
 #include "zep/session/graphicsmessages.h"
@@ -35,6 +36,8 @@ namespace zep::ui {
 namespace {
 constexpr int kPanelWidths[6] = {20, 200, 150, 150, 150, 50};
 constexpr const char* kVendorSite = "https://www.qornet.fr";
+// How long a start of the office may take before another one is tried.
+constexpr std::chrono::seconds kOfficeStartTime{90};
 } // namespace
 
 Tzform::Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession& login) : app_(app), host_(host)
@@ -253,12 +256,15 @@ void Tzform::warmOffice(const core::GraphicObject& o)
 {
     if (!app_.profile.bureautique || (o.kind != core::kKindWord && o.kind != core::kKindExcel))
         return;
-    if (officePid_ > 0 && !office::processEnded(officePid_))
+    // One start at a time: the office takes a few seconds to answer.
+    auto now = std::chrono::steady_clock::now();
+    if (officeWarmed_ && now - *officeWarmed_ < kOfficeStartTime)
         return;
-    office::Settings settings = office::settingsFromEnvironment();
-    if (office::officePipeAnswers(settings))
+    if (office::officePipeAnswers(office::settingsFromEnvironment()))
         return;
-    officePid_ = office::startOfficeProcess(settings);
+    officeWarmed_ = now;
+    // Not checked: without it the first document simply takes longer.
+    startDetached({app_.programFolder + "/interne/officewarm"});
 }
 
 void Tzform::connectionLost()
@@ -441,8 +447,6 @@ void Tzform::FormClose()
     session_->close();
     objectWindows_->destroyAll();
     graphics_->clearObjects();
-    if (officePid_ > 0)
-        office::processEnded(officePid_); // reaped when it has ended; it may well run on
     if (filterInstalled_) {
         qApp->removeEventFilter(this);
         filterInstalled_ = false;

@@ -12,7 +12,9 @@
 
 #include <QMainWindow>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -144,7 +146,7 @@ private:
     Tftouches* touches_ = nullptr;
     bool userPictureOn_ = false;
     std::string hostBackground_;
-    pid_t officePid_ = -1;
+    std::optional<std::chrono::steady_clock::time_point> officeWarmed_;
     bool cleanedUp_ = false;
     bool filterInstalled_ = false;
     bool tabDown_ = false;

@@ -54,7 +54,7 @@ protected:
         for (const char* p : {"web.gif", "email.gif", "shell.gif", "word.gif", "chart.gif", "excel.gif"})
             fs::copy_file(fs::path(ZEP_BIN_DIR) / "interne" / p, dir / "interne" / p);
         writeScript(dir / "interne/docrun", "printf '%s' \"$2\" > \"$(dirname \"$0\")/../docrun.$1\"\n");
-        // Programs found on the PATH first: soffice writes down its arguments.
+        // Programs found on the PATH first: soffice (a SHE program) writes down its arguments.
         fs::create_directories(dir / "bin");
         writeScript(dir / "bin/soffice", "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/../soffice.args\"\n");
         oldPath = qgetenv("PATH");
@@ -341,15 +341,24 @@ TEST_F(UiObjectsTest, DoubleClicksStartTheirActions)
     EXPECT_TRUE(urls.urls.empty());
 }
 
-TEST_F(UiObjectsTest, TheOfficeStartsWhenALetterObjectIsShown)
+TEST_F(UiObjectsTest, TheOfficeIsMadeReadyWhenALetterObjectIsShown)
 {
+    writeScript(dir / "interne/officewarm", "echo \"$ZEP_OFFICE_PIPE\" >> \"$(dirname \"$0\")/../officewarm.runs\"\n");
     state.profile.bureautique = true;
     openObjectPage();
-    ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "soffice.args"); }));
-    std::string args = readFile(dir / "soffice.args");
-    EXPECT_NE(args.find("--accept=pipe,name=zep_test_" + std::to_string(::getpid()) + ";urp;"), std::string::npos)
-        << args;
-    EXPECT_NE(args.find("--nodefault"), std::string::npos);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "officewarm.runs"); }));
+    press(Qt::Key_F5);
+    QTest::qWait(300);
+    EXPECT_EQ(readFile(dir / "officewarm.runs"), "zep_test_" + std::to_string(::getpid()) + "\n")
+        << "started once, on the office's pipe";
+}
+
+TEST_F(UiObjectsTest, TheOfficeIsLeftAloneWhenTheProfileSaysSo)
+{
+    writeScript(dir / "interne/officewarm", "touch \"$(dirname \"$0\")/../officewarm.runs\"\n");
+    openObjectPage();
+    QTest::qWait(300);
+    EXPECT_FALSE(fs::exists(dir / "officewarm.runs"));
 }
 
 } // namespace
