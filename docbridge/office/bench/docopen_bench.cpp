@@ -15,7 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -49,28 +51,39 @@ zep::core::GraphicObject spreadsheet()
     return o;
 }
 
-// Whether a process of this office (its pipe on the command line) still runs.
-bool officeProcessRuns()
+// The processes of this office (its private pipe on their command line).
+std::vector<pid_t> officeProcesses()
 {
     const std::string mark = "pipe,name=" + office->settings().pipeName + ";";
+    std::vector<pid_t> pids;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream in(entry.path() / "cmdline", std::ios::binary);
         std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (cmdline.find(mark) != std::string::npos)
-            return true;
+            pids.push_back(pid_t(std::atoi(entry.path().filename().c_str())));
     }
-    return false;
+    return pids;
 }
 
 // No office left, not even one on its way out that a new start would wake up
 // again: the one a library started belongs to no one here, the warm-up's is a
-// child of ours.
+// child of ours. One that does not end is killed.
 void stopOffice()
 {
     zep::office::stopOffice(office->settings());
     auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (officeProcessRuns() && Clock::now() < deadline) {
+    bool killed = false;
+    for (;;) {
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        std::vector<pid_t> left = officeProcesses();
+        if (left.empty() || (killed && Clock::now() > deadline))
+            return;
+        if (!killed && Clock::now() > deadline) {
+            for (pid_t p : left)
+                ::kill(p, SIGKILL);
+            killed = true;
+            deadline = Clock::now() + std::chrono::seconds(5);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
