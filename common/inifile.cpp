@@ -83,18 +83,25 @@ long IniDocument::findKey(long header, std::string_view key) const
     return -1;
 }
 
+std::string IniDocument::entryValue(const Line& line)
+{
+    std::string_view raw = line.raw;
+    std::string result = unquote(std::string(trim(raw.substr(raw.find('=') + 1))));
+    if (result.size() > kMaxValue)
+        result.resize(kMaxValue);
+    return result;
+}
+
 std::string IniDocument::value(std::string_view section, std::string_view key,
                                std::string_view fallback) const
 {
-    std::string result(fallback);
     long header = findSection(section);
     if (header >= 0) {
         long at = findKey(header, key);
-        if (at >= 0) {
-            const std::string& raw = lines_[at].raw;
-            result = unquote(std::string(trim(std::string_view(raw).substr(raw.find('=') + 1))));
-        }
+        if (at >= 0)
+            return entryValue(lines_[at]);
     }
+    std::string result(fallback);
     if (result.size() > kMaxValue)
         result.resize(kMaxValue);
     return result;
@@ -125,6 +132,31 @@ std::vector<std::string> IniDocument::keys(std::string_view section) const
     for (long i = header + 1; i < end; ++i)
         if (lines_[i].isEntry)
             out.push_back(lines_[i].key);
+    return out;
+}
+
+std::vector<IniLine> IniDocument::sectionLines(std::string_view section) const
+{
+    std::vector<IniLine> out;
+    long header = findSection(section);
+    if (header < 0)
+        return out;
+    long end = sectionEnd(header);
+    for (long i = header + 1; i < end; ++i) {
+        const Line& l = lines_[i];
+        std::string_view t = trim(l.raw);
+        if (t.empty() || t.front() == ';')
+            continue;
+        IniLine line;
+        line.number = int(i + 1);
+        line.isEntry = l.isEntry;
+        line.text = std::string(t);
+        if (l.isEntry) {
+            line.key = l.key;
+            line.value = entryValue(l);
+        }
+        out.push_back(std::move(line));
+    }
     return out;
 }
 

@@ -9,6 +9,15 @@
 
 namespace zep {
 
+// One line of a section, as sectionLines gives it.
+struct IniLine {
+    int number = 0;       // 1-based line in the document's text
+    bool isEntry = false; // a key=value line
+    std::string key;      // trimmed, when isEntry
+    std::string value;    // as value() reads it, when isEntry
+    std::string text;     // the whole line, trimmed
+};
+
 // The parsed text of an INI file. Pure: no file access.
 class IniDocument {
 public:
@@ -23,6 +32,9 @@ public:
     bool has(std::string_view section, std::string_view key) const;
     std::vector<std::string> sections() const;
     std::vector<std::string> keys(std::string_view section) const;
+    // The lines of the section's first header, in order, without blank lines and
+    // comments: for files whose errors are reported by line.
+    std::vector<IniLine> sectionLines(std::string_view section) const;
 
     // Replaces the key's value where it stands, or adds it at the end of its section
     // (the section is added at the end of the document when missing).
@@ -45,6 +57,7 @@ private:
     // Index of the key line inside the section starting at header, or -1.
     long findKey(long header, std::string_view key) const;
     long sectionEnd(long header) const;
+    static std::string entryValue(const Line& line);
 
     std::vector<Line> lines_;
     std::string eol_ = "\n";

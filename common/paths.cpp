@@ -1,9 +1,39 @@
 #include "paths.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zep {
+
+namespace {
+
+std::string configHome()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.config";
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return std::string(pw->pw_dir) + "/.config";
+    return {};
+}
+
+bool makeFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    return false;
+}
+
+} // namespace
 
 std::string programPath()
 {
@@ -28,6 +58,18 @@ std::string tempFolder()
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     return dir;
+}
+
+std::string userConfigFolder()
+{
+    std::string home = configHome();
+    return home.empty() ? std::string() : home + "/zep";
+}
+
+bool makeUserConfigFolder()
+{
+    std::string home = configHome();
+    return !home.empty() && makeFolder(home) && makeFolder(home + "/zep");
 }
 
 } // namespace zep

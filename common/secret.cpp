@@ -1,14 +1,13 @@
 #include "secret.h"
 
+#include "paths.h"
 #include "safefile.h"
 
 #include <sodium.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,28 +16,6 @@ namespace zep {
 namespace {
 
 using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
-
-std::string configHome()
-{
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.config";
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-        return std::string(pw->pw_dir) + "/.config";
-    return {};
-}
-
-bool makeFolder(const std::string& path, mode_t mode)
-{
-    if (mkdir(path.c_str(), mode) == 0 || errno == EEXIST) {
-        struct stat st {};
-        return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
-    return false;
-}
 
 // The key is taken only from a folder of this user that nobody else may write
 // in, and only when it is this user's file that nobody else may read: a key
@@ -89,11 +66,9 @@ bool userKey(Key& key, bool create)
         return true;
     if (!create)
         return false;
-    std::string home = configHome();
-    std::string folder = home + "/zep";
-    if (!makeFolder(home, 0700) || !makeFolder(folder, 0700))
+    if (!makeUserConfigFolder())
         return false;
-    return createKey(folder, path) && readKey(path, key);
+    return createKey(userConfigFolder(), path) && readKey(path, key);
 }
 
 int hexDigit(char c)
@@ -111,8 +86,8 @@ int hexDigit(char c)
 
 std::string secretKeyPath()
 {
-    std::string home = configHome();
-    return home.empty() ? std::string() : home + "/zep/key";
+    std::string folder = userConfigFolder();
+    return folder.empty() ? std::string() : folder + "/key";
 }
 
 std::string toHex(std::string_view bytes)

@@ -42,6 +42,24 @@ TEST(IniDocument, ValuesAreCutAt1023Characters)
     EXPECT_EQ(IniDocument(text).value("s", "k").size(), 1023u);
 }
 
+TEST(IniDocument, SectionLinesKeepTheirNumbers)
+{
+    const IniDocument doc("[a]\nx=1\n[ Clavier ]\r\n; comment\r\n\r\n Enter = \"Return;Enter\" \r\n"
+                          "no equals sign\r\nenter=Esc\r\n[b]\ny=2\n");
+    auto lines = doc.sectionLines("clavier");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].number, 6);
+    EXPECT_TRUE(lines[0].isEntry);
+    EXPECT_EQ(lines[0].key, "Enter");
+    EXPECT_EQ(lines[0].value, "Return;Enter");
+    EXPECT_EQ(lines[1].number, 7);
+    EXPECT_FALSE(lines[1].isEntry);
+    EXPECT_EQ(lines[1].text, "no equals sign");
+    EXPECT_EQ(lines[2].number, 8);
+    EXPECT_EQ(lines[2].value, "Esc"); // a key given twice is listed twice
+    EXPECT_TRUE(doc.sectionLines("missing").empty());
+}
+
 TEST(IniDocument, WritesInPlaceAndKeepsEverythingElse)
 {
     IniDocument doc("; head\r\n[a]\r\nx=1\r\ny=2\r\n\r\n[b]\r\nz=3\r\n");

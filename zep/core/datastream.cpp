@@ -51,6 +51,7 @@ void Terminal::processScreenMessage(std::span<const uint8_t> msg)
         restoreImage(msg, true);
     }
     endOfMessage(second);
+    refreshHotspots();
 }
 
 void Terminal::endOfMessage(uint8_t secondByte)

@@ -240,23 +240,18 @@ const FieldRecord* Terminal::firstNonBypass() const
     return nullptr;
 }
 
-void Terminal::placeCursor()
+Cell Terminal::homeCell() const
 {
-    ScreenState& st = screen.state;
-    int row = st.icRow > 0 ? st.icRow : 0;
-    int col = st.icCol > 0 ? st.icCol : 0;
-    if (row == 0 || col == 0 || !screen.inScreen(row, col)) {
-        const FieldRecord* f = firstNonBypass();
-        if (f && screen.inScreen(f->row, f->col)) {
-            row = f->row;
-            col = f->col;
-        } else {
-            row = col = 1;
-        }
-    }
-    st.cursorRow = uint16_t(row);
-    st.cursorCol = uint16_t(col);
+    const ScreenState& st = screen.state;
+    if (st.icRow > 0 && st.icCol > 0 && screen.inScreen(st.icRow, st.icCol))
+        return {st.icRow, st.icCol};
+    const FieldRecord* f = firstNonBypass();
+    if (f && screen.inScreen(f->row, f->col))
+        return {f->row, f->col};
+    return {1, 1};
 }
+
+void Terminal::placeCursor() { setCursor(homeCell()); }
 
 void Terminal::layoutFields()
 {

@@ -108,6 +108,7 @@ void Terminal::keyReset()
             clear(off + k);
         repaintRow(st.lastRow);
     }
+    refreshHotspots();
 }
 
 void Terminal::keyNewLine()

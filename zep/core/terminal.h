@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "zep/core/hotspots.h"
 #include "zep/core/screen.h"
 #include "zep/core/session.h"
 #include "zep/core/display.h"
@@ -25,6 +28,7 @@ constexpr uint8_t kAidReadImmediate = 0x00;
 constexpr uint8_t kAidHelpInError = 0x03;
 constexpr uint8_t kAidAttn = 0xFF;
 constexpr uint8_t kAidSysReq = 0x00;
+constexpr uint8_t kAidClear = 0xBD;
 
 // Key-panel buttons: 1-24 F1-F24, then Enter, Help ("Aide"), Roll Down ("P.P."), Roll Up ("P.S.").
 constexpr int kButtonEnter = 25;
@@ -90,6 +94,8 @@ public:
     void rebuildDisplay();
     // Cursor from IC/MC, else the first non-bypass field, else (1, 1).
     void placeCursor();
+    // Where placeCursor puts the cursor (the Home key's place).
+    Cell homeCell() const;
     // What a full render needs of the model: window frame cell, nulls of visible
     // fields to blanks, index, endRow/endCol of visible fields. Run at the end of
     // every screen message, so a view only reads; idempotent.
@@ -124,6 +130,14 @@ public:
     void keyTab();
     void keyBackTab();
     void moveCursor(Move m);
+    // Keys the fixed keyboard lacks; a key map may bind them.
+    void keyFieldPlus();                  // Field Exit (Field+)
+    void keyFieldMinus();                 // Field Exit, then a negative zone (numeric-only fields)
+    void keyDup();                        // DUP bytes to the end of a dup-enabled field
+    void keyEraseEof();                   // blanks from the cursor to the field's end
+    void keyEraseInput();                 // blanks every input field, cursor to the first
+    void keyHome();                       // cursor to its home cell
+    void keyClear();                      // the Clear AID, without field data
     // Click on a cell: the cursor moves there when it is in the usable area.
     void clickCell(int row, int col);
     // A key-panel button (1-28). shiftHeld: Shift down at the press.
@@ -147,6 +161,15 @@ public:
     // Status text "Lig/Col : r / c".
     std::string positionText() const;
 
+    // ---- Hotspots: "F3=Exit" texts of the current screen, found after each screen ----
+
+    const std::vector<Hotspot>& hotspots() const { return hotspots_; }
+    // The hotspot covering a cell, or nullptr.
+    const Hotspot* hotspotAt(int row, int col) const;
+    // A click on a hotspot: its AID is sent with the cursor at `cursor` (where it
+    // was before the click moved it).
+    void pressHotspot(const Hotspot& h, Cell cursor);
+
 private:
     friend class Orders;
 
@@ -158,8 +181,10 @@ private:
     int drawnRows_ = 0;            // geometry of the last full redraw
     int drawnCols_ = 0;
     bool errorLineWritten_ = false; // by the message being processed
+    std::vector<Hotspot> hotspots_;
 
     void endOfMessage(uint8_t secondByte);
+    void refreshHotspots();
     // Full redraw; the font is fitted again when asked or when the geometry
     // changed since the last one (24 x 80 <-> 27 x 132).
     void redraw(bool fitFont);

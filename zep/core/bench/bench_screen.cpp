@@ -1,6 +1,8 @@
-// A full 27 x 132 screen of 1 800 input fields: interpreted, sorted and its display rebuilt.
+// A full 27 x 132 screen of 1 800 input fields: interpreted, sorted and its display rebuilt;
+// the hotspots of a screen full of key texts.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "zep/core/terminal.h"
@@ -42,6 +44,22 @@ void BM_FullScreen(benchmark::State& state)
     state.counters["stream_bytes"] = double(msg.size());
 }
 BENCHMARK(BM_FullScreen)->Unit(benchmark::kMicrosecond);
+
+// The hotspot finder over 27 x 132 cells of nothing but key texts, its worst case.
+void BM_Hotspots(benchmark::State& state)
+{
+    const std::string pattern = "F3=Exit F12=Cancel  PF24=Fin  Entree=OK ";
+    std::vector<uint8_t> cells(kMaxCells);
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        cells[k] = uint8_t(pattern[k % pattern.size()]);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = findHotspots(cells, kMaxRows, kMaxCols).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["hotspots"] = double(found);
+}
+BENCHMARK(BM_Hotspots)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
