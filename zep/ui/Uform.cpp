@@ -2,17 +2,20 @@
 
 #include "Ufattr.h"
 #include "Ufcalend.h"
+#include "Ufclavier.h"
 #include "Ufgif.h"
 #include "Uloupe.h"
 #include "Utouches.h"
 #include "Utrans.h"
 #include "calculator.h"
 #include "caption.h"
+#include "keyevents.h"
 #include "messages.h"
 #include "screenview.h"
 #include "sessionhost.h"
 #include "sidetools.h"
 
+#include "common/paths.h"
 #include "common/shell.h"
 #include "common/text.h"
 #include "docbridge/office/officestart.h"
@@ -22,6 +25,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
@@ -109,6 +113,7 @@ Tzform::Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession
         l->setMouseTracking(true);
     setMinimumSize(kMinWidth, kMinHeight);
     buildMenu();
+    loadKeymap();
 
     SideTools& tools = host_.tools();
     // Message 8812: the calendar hands the activation back.
@@ -162,6 +167,7 @@ void Tzform::buildMenu()
         ->setCheckable(true);
     add(touches, "Conserver1", QStringLiteral("Garder la place"), QKeySequence(Ctrl + "G"), &Tzform::Conserver1Click)
         ->setCheckable(true);
+    add(touches, "Clavier1", QStringLiteral("Clavier..."), QKeySequence(), &Tzform::Clavier1Click);
     QMenu* dfrwrt = popmen1_->addMenu(QStringLiteral("Ecriture différée"));
     dfrwrt->menuAction()->setObjectName("Ecriturediffre1");
     auto* group = new QActionGroup(this);
@@ -316,6 +322,7 @@ void Tzform::keyboardLocked(bool locked)
     } else {
         panels_[0]->clear();
         view_->unsetCursor();
+        updateHotspotCursor(view_->mapFromGlobal(QCursor::pos()));
     }
     if (touches_)
         touches_->setEnabled(!locked);
@@ -331,6 +338,7 @@ void Tzform::firstScreen()
     show();
     if (!touches_) {
         touches_ = new Tftouches(this, app_.profile.flatButtons);
+        touches_->setTips(keymap_);
         touches_->setMouseTracking(true);
         for (QWidget* w : touches_->findChildren<QWidget*>())
             w->setMouseTracking(true);
@@ -553,6 +561,40 @@ void Tzform::Transparence1Click()
 {
     host_.tools().opacity().execFor({this, touches_});
     view_->drawCaret();
+}
+
+// The user's key map, or the one the profile names; a faulty one is reported and
+// the terminal's own keyboard is used.
+void Tzform::loadKeymap()
+{
+    keymapPath_ = keyMapPath(app_.profile, app_.profilePath);
+    if (keymapPath_.empty())
+        return;
+    core::KeyMapResult r = core::loadKeyMap(keymapPath_);
+    keymap_ = r.map;
+    if (!r.error.empty())
+        inform(this, QString::fromUtf8(kCaptionOh),
+               QString::fromStdString(r.error) + QStringLiteral("\nLe clavier par défaut est utilisé."));
+}
+
+void Tzform::Clavier1Click()
+{
+    std::vector<Tfclavier::Reserved> reserved;
+    for (QAction* a : popmen1_->findChildren<QAction*>())
+        if (auto c = chordOf(a->shortcut()))
+            reserved.push_back({*c, a->text()});
+    Tfclavier dlg(keymap_, std::move(reserved), this);
+    if (dlg.exec() != QDialog::Accepted || dlg.map() == keymap_)
+        return;
+    keymap_ = dlg.map();
+    if (touches_)
+        touches_->setTips(keymap_);
+    if (app_.profile.clavier.empty())
+        makeUserConfigFolder();
+    if (keymapPath_.empty() || !core::saveKeyMap(keymapPath_, keymap_))
+        inform(this, QString::fromUtf8(kCaptionOh),
+               QStringLiteral("Le fichier clavier « ") + QString::fromStdString(keymapPath_)
+                   + QStringLiteral(" » n'a pas pu être écrit : le clavier ne vaut que pour cette session."));
 }
 
 void Tzform::Conserver1Click()

@@ -8,6 +8,7 @@
 
 #include "hostlink/login.h"
 #include "zep/core/graphics.h"
+#include "zep/core/keymap.h"
 #include "zep/session/session.h"
 
 #include <QMainWindow>
@@ -48,6 +49,8 @@ public:
     QMenu* popmen1() const { return popmen1_; }
     QAction* action(const char* name) const;
     Tftouches* touches() const { return touches_; }
+    const core::KeyMap& keymap() const { return keymap_; }
+    const std::string& keymapPath() const { return keymapPath_; }
     bool receiveRunning() const { return session_->running(); }
     const std::string& idecran() const { return session_->idecran(); }
     const std::string& tempFolder() const { return session_->tempFolder(); }
@@ -105,6 +108,7 @@ public slots:
     void Calendrier1Click();
     void calwinClick();
     void Transparence1Click();
+    void Clavier1Click();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -126,8 +130,12 @@ private:
     // does not run yet, so the double-click finds it ready.
     void warmOffice(const core::GraphicObject& o);
 
+    void loadKeymap();
     bool keyPress(QKeyEvent* e);
     bool keyRelease(QKeyEvent* e);
+    void runKey(core::KeyAction a, const core::Chord& chord, uint32_t key);
+    // Hand cursor over a hotspot (pos in the view).
+    void updateHotspotCursor(QPoint pos);
     bool menuShortcut(int key, Qt::KeyboardModifiers mods);
     void typeText(const QString& text);
     bool mouseEvent(QObject* obj, QEvent* e);
@@ -149,9 +157,13 @@ private:
     std::optional<std::chrono::steady_clock::time_point> officeWarmed_;
     bool cleanedUp_ = false;
     bool filterInstalled_ = false;
-    bool tabDown_ = false;
     bool mouseDown_ = false;
     core::Cell pressCell_;
+    core::Cell cursorBeforePress_; // a double-click on a hotspot sends with it
+    core::KeyMap keymap_ = core::KeyMap::defaults();
+    std::string keymapPath_;
+    core::ChordReader chords_;
+    uint32_t fieldExitKey_ = 0;    // its release ends the Field Exit latch
 };
 
 } // namespace zep::ui

@@ -5,12 +5,15 @@
 #include "Ufgif.h"
 #include "Usysreq.h"
 #include "Utouches.h"
-#include "keymap.h"
+#include "Ufclavier.h"
+#include "keyevents.h"
 #include "messages.h"
 #include "screenview.h"
 #include "sessionhost.h"
 
+#include "common/paths.h"
 #include "common/text.h"
+#include "zep/core/keyactions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QPrinter>
 #include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zep::ui {
@@ -85,43 +89,16 @@ bool Tzform::eventFilter(QObject* obj, QEvent* e)
 
 bool Tzform::keyPress(QKeyEvent* e)
 {
+    const uint32_t code = keyCode(*e);
+    if (std::optional<core::Chord> chord = chords_.press(code, modifierBits(e->modifiers())))
+        if (std::optional<core::KeyAction> a = keymap_.find(*chord)) {
+            runKey(*a, *chord, code);
+            return true;
+        }
+
+    // Keys the map does not bind: menu shortcuts, selection, word moves, Backspace, text.
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers() & kChordMods;
-
-    if (key == Qt::Key_Control) {
-        const quint32 vk = e->nativeVirtualKey(), sc = e->nativeScanCode();
-        if ((mods & ~Qt::ControlModifier) != 0)
-            return true;
-        if (vk == kKeysymControlR || sc == kScanControlR)
-            terminal().keyFieldExit();
-        else if (vk == kKeysymControlL || sc == kScanControlL)
-            terminal().keyReset();
-        return true;
-    }
-
-    HookResult hook = classifyKeyPress(key, mods);
-    switch (hook.action) {
-    case HookAction::TabDown:
-        tabDown_ = true;
-        return true;
-    case HookAction::PrintScreen:
-        printClick();
-        return true;
-    case HookAction::PressButton:
-        sendAid(hook.button);
-        return true;
-    case HookAction::SysReq:
-        appsysClick();
-        return true;
-    case HookAction::Attn:
-        Attn1Click();
-        return true;
-    case HookAction::Consume:
-        return true;
-    case HookAction::Pass:
-        break;
-    }
-
     if ((mods & Qt::ControlModifier) && menuShortcut(key, mods))
         return true;
 
@@ -130,17 +107,6 @@ bool Tzform::keyPress(QKeyEvent* e)
 
     const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
     switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (shift)
-            terminal().keyNewLine();
-        return true;
-    case Qt::Key_Insert:
-        terminal().keyInsert();
-        return true;
-    case Qt::Key_Delete:
-        terminal().keyDelete();
-        return true;
     case Qt::Key_Backspace:
         terminal().keyBackspace();
         return true;
@@ -163,12 +129,9 @@ bool Tzform::keyPress(QKeyEvent* e)
             }
         } else if (alt) {
             terminal().moveCursor(key == Qt::Key_Left    ? core::Move::WordLeft
-                             : key == Qt::Key_Right ? core::Move::WordRight
-                             : key == Qt::Key_Up    ? core::Move::Up3
-                                                    : core::Move::Down3);
-        } else if (!ctrl) {
-            static const core::Move moves[4] = {core::Move::Left, core::Move::Up, core::Move::Right, core::Move::Down};
-            terminal().moveCursor(moves[key - Qt::Key_Left]);
+                                  : key == Qt::Key_Right ? core::Move::WordRight
+                                  : key == Qt::Key_Up    ? core::Move::Up3
+                                                         : core::Move::Down3);
         }
         view_->drawCaret();
         return true;
@@ -177,12 +140,36 @@ bool Tzform::keyPress(QKeyEvent* e)
         break;
     }
 
+    // F-keys, Return and the other named keys bring no text; Ctrl chords type nothing.
     const QString text = e->text();
-    if (!text.isEmpty() && !ctrl) {
+    if (!text.isEmpty() && !ctrl)
         typeText(text);
-        return true;
-    }
     return true;
+}
+
+// A key of the map. Editing keys pressed without a modifier remove the selection,
+// as every plain key of the window does.
+void Tzform::runKey(core::KeyAction a, const core::Chord& chord, uint32_t key)
+{
+    using A = core::KeyAction;
+    static constexpr A kEditing[] = {A::Up,  A::Down,      A::Left,     A::Right,    A::Insert,     A::Delete,
+                                     A::NewLine, A::FieldPlus, A::FieldMinus, A::Dup, A::EraseEof, A::EraseInput,
+                                     A::Home};
+    if (chord.mods == 0 && !core::isLoneModifier(chord.key)
+        && std::find(std::begin(kEditing), std::end(kEditing), a) != std::end(kEditing))
+        view_->removeSelection();
+    if (a == A::FieldExit)
+        fieldExitKey_ = key;
+    switch (core::performKey(terminal(), a)) {
+    case core::KeyOutcome::SysReqDialog:
+        appsysClick();
+        break;
+    case core::KeyOutcome::PrintScreen:
+        printClick();
+        break;
+    case core::KeyOutcome::Done:
+        break;
+    }
 }
 
 // The menu item whose shortcut is this chord, triggered when enabled. The shortcuts
@@ -217,27 +204,19 @@ void Tzform::typeText(const QString& text)
 
 bool Tzform::keyRelease(QKeyEvent* e)
 {
-    const int key = e->key();
-    const Qt::KeyboardModifiers mods = e->modifiers() & kChordMods;
-    if (key == Qt::Key_Control) {
-        if (e->nativeVirtualKey() == kKeysymControlR || e->nativeScanCode() == kScanControlR)
-            terminal().keyFieldExitReleased();
+    const uint32_t code = keyCode(*e);
+    if (e->isAutoRepeat())
         return true;
+    if (code == fieldExitKey_) {
+        terminal().keyFieldExitReleased();
+        fieldExitKey_ = 0;
     }
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        if (!tabDown_)
+    if (std::optional<core::Chord> chord = chords_.release(code))
+        if (std::optional<core::KeyAction> a = keymap_.find(*chord)) {
+            runKey(*a, *chord, code);
             return true;
-        tabDown_ = false;
-        if (mods & Qt::AltModifier)
-            return true;
-        if ((mods & Qt::ShiftModifier) || key == Qt::Key_Backtab)
-            terminal().keyBackTab();
-        else
-            terminal().keyTab();
-        view_->drawCaret();
-        return true;
-    }
-    return e->isAutoRepeat() ? true : false;
+        }
+    return core::isLoneModifier(code);
 }
 
 bool Tzform::mouseEvent(QObject* obj, QEvent* e)
@@ -259,6 +238,13 @@ bool Tzform::mouseEvent(QObject* obj, QEvent* e)
             return true;
         }
         core::Cell c = view_->cellAt(me->position().toPoint());
+        const core::Cell cursor{terminal().screen.state.cursorRow, terminal().screen.state.cursorCol};
+        if (app_.profile.hotspots && app_.profile.hotclic == 1)
+            if (const core::Hotspot* h = terminal().hotspotAt(c.row, c.col)) {
+                terminal().pressHotspot(*h, cursor);
+                return true;
+            }
+        cursorBeforePress_ = cursor;
         mouseDown_ = true;
         pressCell_ = c;
         if (view_->selectionShown()) {
@@ -271,8 +257,23 @@ bool Tzform::mouseEvent(QObject* obj, QEvent* e)
         view_->drawCaret();
         return true;
     }
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() != Qt::LeftButton || !app_.profile.hotspots || app_.profile.hotclic != 2)
+            return false;
+        core::Cell c = view_->cellAt(me->position().toPoint());
+        const core::Hotspot* h = terminal().hotspotAt(c.row, c.col);
+        if (!h)
+            return false;
+        mouseDown_ = false;
+        view_->removeSelection();
+        terminal().pressHotspot(*h, cursorBeforePress_);
+        return true;
+    }
     if (e->type() == QEvent::MouseMove) {
         auto* me = static_cast<QMouseEvent*>(e);
+        if (!(me->buttons() & Qt::LeftButton))
+            updateHotspotCursor(me->position().toPoint());
         if (mouseDown_ && (me->buttons() & Qt::LeftButton)) {
             core::Cell c = view_->cellAt(me->position().toPoint());
             if (!(c == pressCell_) || view_->selectionShown())
@@ -293,6 +294,16 @@ bool Tzform::mouseEvent(QObject* obj, QEvent* e)
         return true;
     }
     return false;
+}
+
+void Tzform::updateHotspotCursor(QPoint pos)
+{
+    const bool over = app_.profile.hotspots && view_->rect().contains(pos)
+                      && terminal().hotspotAt(view_->cellAt(pos).row, view_->cellAt(pos).col);
+    if (over)
+        view_->setCursor(Qt::PointingHandCursor);
+    else if (view_->cursor().shape() == Qt::PointingHandCursor)
+        view_->unsetCursor();
 }
 
 void Tzform::sendAid(int button)

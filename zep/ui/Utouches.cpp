@@ -1,6 +1,7 @@
 #include "Utouches.h"
 
 #include "Uform.h"
+#include "keyevents.h"
 
 #include "zep/core/terminal.h"
 
@@ -19,6 +20,23 @@ QString Tftouches::buttonCaption(int n)
     case core::kButtonRollUp: return QStringLiteral("P.S.");
     default: return QStringLiteral("F%1").arg(n, 2, 10, QLatin1Char('0'));
     }
+}
+
+core::KeyAction Tftouches::buttonAction(int n)
+{
+    switch (n) {
+    case core::kButtonEnter: return core::KeyAction::Enter;
+    case core::kButtonHelp: return core::KeyAction::Help;
+    case core::kButtonRollDown: return core::KeyAction::PageUp;
+    case core::kButtonRollUp: return core::KeyAction::PageDown;
+    default: return core::functionAction(n);
+    }
+}
+
+void Tftouches::setTips(const core::KeyMap& map)
+{
+    for (int n = 1; n <= kPanelButtons; ++n)
+        button(n)->setToolTip(chordsLabel(map.chords(buttonAction(n))));
 }
 
 Tftouches::Tftouches(Tzform* form, bool flat)

@@ -1,6 +1,8 @@
 #pragma once
 // The key panel: F1-F24, Enter, Help and the two roll keys under the session window.
 
+#include "zep/core/keymap.h"
+
 #include <QWidget>
 
 #include <vector>
@@ -23,6 +25,10 @@ public:
     // Name and caption of button n: "sb01" / "F01" ... "sb25" / "Enter".
     static QString buttonName(int n);
     static QString buttonCaption(int n);
+    // The key map's action for button n.
+    static core::KeyAction buttonAction(int n);
+    // Each button's tooltip: the chords its action has in the map.
+    void setTips(const core::KeyMap& map);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -1,6 +1,7 @@
 #include "profile.h"
 
 #include "common/inifile.h"
+#include "common/paths.h"
 #include "common/text.h"
 
 #include <charconv>
@@ -140,6 +141,11 @@ void readProfile(const std::string& path, const std::string& programFolder, Prof
     int d = 0;
     if (readInt(doc, kWindow, "dfrwrt", d) && d >= 0 && d <= 2)
         p.dfrwrt = d;
+    readBool(doc, kWindow, "hotspots", p.hotspots);
+    int clicks = 0;
+    if (readInt(doc, kWindow, "hotclic", clicks) && (clicks == 1 || clicks == 2))
+        p.hotclic = clicks;
+    readText(doc, kWindow, "clavier", p.clavier);
 
     readInt(doc, kLoupe, "gros", p.gros);
     readInt(doc, kLoupe, "top", p.loupeTop);
@@ -155,6 +161,18 @@ std::string picturePath(const Profile& p, const std::string& programFolder)
     if (isBareName(p.image))
         return programFolder + "/" + p.image;
     return p.image;
+}
+
+std::string keyMapPath(const Profile& p, const std::string& profilePath)
+{
+    std::string named(trim(p.clavier));
+    if (named.empty()) {
+        std::string folder = userConfigFolder();
+        return folder.empty() ? std::string() : folder + "/clavier.ini";
+    }
+    if (named.front() == '/' || profilePath.empty())
+        return named;
+    return (std::filesystem::path(profilePath).parent_path() / named).string();
 }
 
 bool writeConnection(const std::string& path, const Profile& p)

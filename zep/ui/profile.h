@@ -46,6 +46,9 @@ struct Profile {
     bool flatButtons = false; // boutons=FLAT
     int dfrwrt = 0;
     bool bureautique = true; // start the office when a letter or spreadsheet object is shown
+    bool hotspots = true;   // "F3=..." texts of the screen take clicks
+    int hotclic = 2;        // clicks that press a hotspot: 1 or 2
+    std::string clavier;    // another key map file than the user's own
     // loupe
     int gros = 2;
     int loupeTop = 0, loupeLeft = 0, loupeWidth = 220, loupeHeight = 225;
@@ -65,6 +68,9 @@ std::string formatFontStyle(unsigned style);
 void readProfile(const std::string& path, const std::string& programFolder, Profile& p);
 // The picture file the profile asks for: empty when none; a bare name in the program folder.
 std::string picturePath(const Profile& p, const std::string& programFolder);
+// The key map file: the profile's own (a relative name beside the profile), else
+// clavier.ini of the user's settings folder.
+std::string keyMapPath(const Profile& p, const std::string& profilePath);
 
 // Exit save, step 2: the connection keys and igraph, image.
 bool writeConnection(const std::string& path, const Profile& p);

@@ -13,6 +13,8 @@ void DemoHostFixture::SetUp()
                                        + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
+    // The user's own settings (key map, sealing key) stay inside the test.
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     ASSERT_TRUE(demohost::addUser((dir / "data").string(), kUser, kPassword));
     options.dataFolder = (dir / "data").string();
     options.demoFiles = std::string(ZEP_BIN_DIR) + "/demofiles";

@@ -95,6 +95,8 @@ void SessionFixture::SetUp()
              + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // The user's own settings (key map, sealing key) stay inside the test.
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     state.programFolder = dir.string();
     state.programPath = (dir / "zep").string();
     zep::ui::setMessageHook([this](const QString& caption, const QString& text) {

@@ -3,11 +3,13 @@
 #include "zep/ui/appstate.h"
 #include "zep/ui/attrtable.h"
 #include "zep/ui/caption.h"
-#include "zep/ui/keymap.h"
+#include "zep/ui/keyevents.h"
 #include "zep/ui/launcher.h"
 #include "zep/ui/profile.h"
 
 #include "common/inifile.h"
+
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +58,8 @@ TEST_F(UiProfileTest, ReadsEveryKeyAndKeepsDefaultsOfMissingOnes)
                             "tkeepa=05\r\nmaj=o\r\n[window]\r\nigraph=N\r\nnoimage=O\r\ndebug=O\r\nlog=O\r\ntop=10\r\n"
                             "left=20\r\nwidth=900\r\nheight=700\r\nwinmax=O\r\nfontname=Liberation Mono\r\n"
                             "fontstyle=UNDER,BOLD\r\ncadre=O\r\nregle=O\r\ncouleur_regle=255\r\ntouches=O\r\n"
-                            "conserv_touches=O\r\nboutons=flat\r\ndfrwrt=2\r\n[loupe]\r\ngros=4\r\ntop=1\r\n"
+                            "conserv_touches=O\r\nboutons=flat\r\ndfrwrt=2\r\nhotspots=N\r\nhotclic=1\r\n"
+                            "clavier=atelier.ini\r\n[loupe]\r\ngros=4\r\ntop=1\r\n"
                             "left=2\r\nwidth=300\r\nheight=310\r\n");
     Profile p;
     readProfile(path, dir.string(), p);
@@ -78,6 +81,11 @@ TEST_F(UiProfileTest, ReadsEveryKeyAndKeepsDefaultsOfMissingOnes)
     EXPECT_EQ(p.fontstyle, unsigned(kStyleBold | kStyleUnder));
     EXPECT_EQ(p.couleurRegle, 255);
     EXPECT_EQ(p.dfrwrt, 2);
+    EXPECT_FALSE(p.hotspots);
+    EXPECT_EQ(p.hotclic, 1);
+    EXPECT_EQ(keyMapPath(p, path), (dir / "atelier.ini").string()) << "beside the profile";
+    p.clavier = "/etc/zep/clavier.ini";
+    EXPECT_EQ(keyMapPath(p, path), "/etc/zep/clavier.ini");
     EXPECT_EQ(p.gros, 4);
     EXPECT_EQ(p.loupeWidth, 300);
     EXPECT_EQ(p.loupeHeight, 310);
@@ -93,18 +101,23 @@ TEST_F(UiProfileTest, ReadsEveryKeyAndKeepsDefaultsOfMissingOnes)
     EXPECT_EQ(d.gros, 2);
     EXPECT_EQ(d.loupeWidth, 220);
     EXPECT_EQ(d.loupeHeight, 225);
+    EXPECT_TRUE(d.hotspots);
+    EXPECT_EQ(d.hotclic, 2);
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    EXPECT_EQ(keyMapPath(d, path), (dir / "zep" / "clavier.ini").string()) << "the user's own";
 }
 
 TEST_F(UiProfileTest, ZeroSizeAndBadDfrwrtFallBack)
 {
     Profile p;
     p.dfrwrt = 1;
-    readProfile(file("z.zep", "[window]\nwidth=0\nheight=500\ntop=40\nleft=50\ndfrwrt=x\n"), "", p);
+    readProfile(file("z.zep", "[window]\nwidth=0\nheight=500\ntop=40\nleft=50\ndfrwrt=x\nhotclic=3\n"), "", p);
     EXPECT_EQ(p.top, 0);
     EXPECT_EQ(p.left, 0);
     EXPECT_EQ(p.width, 888);
     EXPECT_EQ(p.height, 625);
     EXPECT_EQ(p.dfrwrt, 1);
+    EXPECT_EQ(p.hotclic, 2);
 }
 
 TEST_F(UiProfileTest, FontStyleWords)
@@ -239,36 +252,48 @@ TEST_F(UiLauncherTest, DesktopEntryQuotesTheProfile)
     EXPECT_NE(fs::status(written).permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
-TEST(UiKeyMapTest, HookTable)
+// Key events as X11 delivers them, through the default key map.
+TEST(UiKeyMapTest, KeyEventsThroughTheDefaultMap)
 {
+    using zep::core::KeyAction;
+    using zep::core::functionAction;
     struct Case {
         int key;
         Qt::KeyboardModifiers mods;
-        HookAction action;
-        int button;
-    } cases[] = {
-        {Qt::Key_F1, Qt::NoModifier, HookAction::PressButton, 1},
-        {Qt::Key_F12, Qt::NoModifier, HookAction::PressButton, 12},
-        {Qt::Key_F3, Qt::ShiftModifier, HookAction::PressButton, 15},
-        {Qt::Key_F13, Qt::NoModifier, HookAction::PressButton, 13},
-        {Qt::Key_F5, Qt::ControlModifier, HookAction::Pass, 0},
-        {Qt::Key_F1, Qt::AltModifier, HookAction::PressButton, 26},
-        {Qt::Key_Return, Qt::NoModifier, HookAction::PressButton, 25},
-        {Qt::Key_Enter, Qt::NoModifier, HookAction::PressButton, 25},
-        {Qt::Key_Return, Qt::ShiftModifier, HookAction::Pass, 0},
-        {Qt::Key_PageUp, Qt::NoModifier, HookAction::PressButton, 27},
-        {Qt::Key_PageDown, Qt::NoModifier, HookAction::PressButton, 28},
-        {Qt::Key_Escape, Qt::ShiftModifier, HookAction::SysReq, 0},
-        {Qt::Key_Escape, Qt::NoModifier, HookAction::Attn, 0},
-        {Qt::Key_Escape, Qt::ControlModifier | Qt::ShiftModifier, HookAction::Attn, 0},
-        {Qt::Key_Print, Qt::NoModifier, HookAction::PrintScreen, 0},
-        {Qt::Key_Tab, Qt::NoModifier, HookAction::TabDown, 0},
-        {Qt::Key_A, Qt::NoModifier, HookAction::Pass, 0},
+        quint32 scan, keysym;
+        std::optional<KeyAction> action;
     };
+    const Case cases[] = {
+        {Qt::Key_F1, Qt::NoModifier, 67, 0xffbe, functionAction(1)},
+        {Qt::Key_F12, Qt::NoModifier, 0, 0, functionAction(12)},
+        {Qt::Key_F3, Qt::ShiftModifier, 0, 0, functionAction(15)},
+        {Qt::Key_F13, Qt::NoModifier, 0, 0, functionAction(13)},
+        {Qt::Key_F5, Qt::ControlModifier, 0, 0, std::nullopt},
+        {Qt::Key_F1, Qt::AltModifier, 0, 0, KeyAction::Help},
+        {Qt::Key_Return, Qt::NoModifier, 36, 0xff0d, KeyAction::Enter},
+        {Qt::Key_Enter, Qt::KeypadModifier, 104, 0xff8d, KeyAction::Enter},
+        {Qt::Key_Return, Qt::ShiftModifier, 0, 0, KeyAction::NewLine},
+        {Qt::Key_PageUp, Qt::NoModifier, 0, 0, KeyAction::PageUp},
+        {Qt::Key_PageDown, Qt::NoModifier, 0, 0, KeyAction::PageDown},
+        {Qt::Key_Escape, Qt::ShiftModifier, 0, 0, KeyAction::SysReq},
+        {Qt::Key_Escape, Qt::NoModifier, 0, 0, KeyAction::Attn},
+        {Qt::Key_Escape, Qt::ControlModifier | Qt::ShiftModifier, 0, 0, KeyAction::Attn},
+        {Qt::Key_Print, Qt::NoModifier, 0, 0, KeyAction::Print},
+        {Qt::Key_Tab, Qt::NoModifier, 0, 0, KeyAction::Tab},
+        {Qt::Key_Backtab, Qt::ShiftModifier, 23, 0xfe20, KeyAction::BackTab},
+        {Qt::Key_Control, Qt::ControlModifier, 105, 0xffe4, KeyAction::FieldExit},
+        {Qt::Key_Control, Qt::ControlModifier, 105, 0, KeyAction::FieldExit}, // scan code only
+        {Qt::Key_Control, Qt::ControlModifier, 37, 0xffe3, KeyAction::Reset},
+        {Qt::Key_Control, Qt::ControlModifier, 0, 0, std::nullopt},           // side unknown
+        {Qt::Key_A, Qt::NoModifier, 38, 0x61, std::nullopt},
+    };
+    const auto map = zep::core::KeyMap::defaults();
     for (const Case& c : cases) {
-        HookResult r = classifyKeyPress(c.key, c.mods);
-        EXPECT_EQ(r.action, c.action) << std::hex << c.key;
-        EXPECT_EQ(r.button, c.button) << std::hex << c.key;
+        QKeyEvent e(QEvent::KeyPress, c.key, c.mods, c.scan, c.keysym, 0);
+        zep::core::ChordReader reader;
+        auto chord = reader.press(keyCode(e), modifierBits(e.modifiers()));
+        auto action = chord ? map.find(*chord) : std::nullopt;
+        EXPECT_EQ(action, c.action) << std::hex << c.key << " " << int(c.mods);
     }
 }
 
@@ -296,6 +321,28 @@ TEST(SessionCaption, FollowsTheLengthOfTheLoginAnswer)
             hostlink::parseLoginAnswer(reinterpret_cast<const uint8_t*>(c.answer.data()), int(c.answer.size())), s);
         EXPECT_EQ(sessionCaption(s).toStdString(), c.caption) << c.answer.size() << " bytes";
     }
+}
+
+// The map file's chords are Qt's portable text, read and written alike.
+TEST(UiKeyMapTest, ChordTextsAgreeWithQt)
+{
+    const char* texts[] = {"Space",  "Esc",    "Tab",      "Backspace", "Return",     "Enter", "Ins",  "Del",
+                           "Pause",  "Print",  "SysReq",   "Clear",     "Home",       "End",   "Left", "Up",
+                           "Right",  "Down",   "PgUp",     "PgDown",    "CapsLock",   "NumLock", "ScrollLock",
+                           "Menu",   "Help",   "F1",       "F24",       "F35",        "Ctrl++", "Num+-",
+                           "Meta+Ctrl+Alt+Shift+Num+A", "Shift+Tab", "Alt+\xC3\xA9", "Ctrl+<", "Ctrl+;"};
+    for (const char* t : texts) {
+        QKeySequence qt = QKeySequence::fromString(QString::fromUtf8(t), QKeySequence::PortableText);
+        auto ours = zep::core::parseChord(t);
+        ASSERT_TRUE(ours) << t;
+        ASSERT_EQ(qt.count(), 1) << t;
+        EXPECT_EQ(ours->key, uint32_t(qt[0].key())) << t;
+        EXPECT_EQ(ours->mods, modifierBits(qt[0].keyboardModifiers())) << t;
+        EXPECT_EQ(QString::fromStdString(zep::core::chordText(*ours)), qt.toString(QKeySequence::PortableText)) << t;
+        EXPECT_EQ(chordOf(qt), ours) << t;
+    }
+    EXPECT_EQ(chordLabel({zep::core::key::ControlR, 0}), QStringLiteral("Ctrl droit"));
+    EXPECT_EQ(chordsLabel({}), QStringLiteral("Aucune touche"));
 }
 
 } // namespace
