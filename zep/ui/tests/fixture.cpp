@@ -44,6 +44,8 @@ std::array<uint8_t, 256> hostTable()
     t[0x7A] = ':';
     t[0x60] = '-';
     t[0x61] = '/';
+    t[0x7E] = '='; // swapped with the identity place of '=', an attribute byte
+    t[0x3D] = '~';
     return t;
 }
 
