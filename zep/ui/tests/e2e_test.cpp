@@ -111,4 +111,55 @@ TEST_F(UiDemoHostTest, ClosingTheSessionBringsTheDialogBack)
     EXPECT_EQ(messages.size(), 1u); // "Fermer la connexion ?"
 }
 
+
+// The key texts of each demo host screen, and what a double click on one sends.
+TEST_F(UiDemoHostTest, HotspotsOfEachScreenSendTheirKeys)
+{
+    using zep::core::Hotspot;
+    logOn();
+    auto* view = form->view();
+    struct Page {
+        const char* option; // typed on the menu to reach it
+        const char* title;
+        std::vector<Hotspot> spots;
+        std::size_t pressed;  // the spot double-clicked
+        uint8_t aid;
+    };
+    const Page pages[] = {
+        {nullptr, "Menu principal", {{23, 3, 17, 3}}, 0, 0x33},
+        {"1", "Liste des clients", {{23, 3, 9, 3}, {23, 15, 8, 6}, {23, 26, 17, 10}, {23, 46, 11, 12}}, 3, 0x3C},
+        {"2", "Cr\xE9" "er un client", {{23, 3, 9, 3}, {23, 15, 11, 12}}, 0, 0x33},
+        {"3", "Menu principal", {{14, 24, 11, 12}}, 0, 0x3C},
+        {"4", "Clients et commandes", {{26, 3, 9, 3}, {26, 15, 11, 12}, {26, 29, 33, 25}}, 2, 0xF1},
+    };
+    for (const Page& p : pages) {
+        if (p.option) {
+            QTest::keyClicks(view, p.option);
+            QTest::keyClick(view, Qt::Key_Return);
+            ASSERT_TRUE(nextScreen()) << p.title;
+        }
+        ASSERT_NE(row(1).find(p.title), std::string::npos) << row(1);
+        EXPECT_EQ(form->terminal().hotspots(), p.spots) << p.title;
+        const zep::core::Cell was{form->terminal().screen.state.cursorRow, form->terminal().screen.state.cursorCol};
+        const Hotspot& h = p.spots[p.pressed];
+        clickCell(view, {h.row, h.col + h.length - 1}, true);
+        ASSERT_TRUE(nextScreen()) << p.title;
+        Bytes sent = lastRecord();
+        ASSERT_GE(sent.size(), 3u);
+        EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 3), (Bytes{uint8_t(was.row), uint8_t(was.col), p.aid})) << p.title;
+        if (p.aid == 0x33 && !p.option) {
+            // F3 on the menu ends the session: the sign-on screen names no key.
+            EXPECT_TRUE(form->terminal().hotspots().empty());
+            QTest::keyClicks(view, "operateur");
+            QTest::keyClick(view, Qt::Key_Tab);
+            QTest::keyClicks(view, kPassword);
+            QTest::keyClick(view, Qt::Key_Return);
+            ASSERT_TRUE(nextScreen());
+        }
+        if (std::string(p.title) == "Clients et commandes")
+            continue;
+        ASSERT_NE(row(1).find("Menu principal"), std::string::npos) << p.title << ": " << row(1);
+    }
+}
+
 } // namespace

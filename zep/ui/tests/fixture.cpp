@@ -89,6 +89,21 @@ Bytes entryForm()
     });
 }
 
+void clickCell(zep::ui::ScreenView* view, zep::core::Cell cell, bool twice)
+{
+    const QPointF at = view->cellRect(cell.row, cell.col).center();
+    auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, view->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(view, &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    if (twice) {
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+}
+
 void SessionFixture::SetUp()
 {
     ensureApp();

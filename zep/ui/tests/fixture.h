@@ -41,6 +41,10 @@ Bytes cat(std::initializer_list<Bytes> parts);
 // length 5, cursor on (5,10), READ MDT FIELDS.
 Bytes entryForm();
 
+// A left click on a cell as X11 delivers it: press and release, then for a double
+// click a double-click event and a release.
+void clickCell(zep::ui::ScreenView* view, zep::core::Cell cell, bool twice = false);
+
 // Spins the event loop until pred holds or ms pass.
 template <class Pred>
 bool waitFor(Pred pred, int ms = 5000)

@@ -54,25 +54,15 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, k, mods, scan, keysym, 0);
         QApplication::sendEvent(form->view(), &release);
     }
-    void mouse(QEvent::Type type, zep::core::Cell cell, Qt::MouseButtons buttons = Qt::LeftButton)
+    void hover(zep::core::Cell cell)
     {
         QPointF at = form->view()->cellRect(cell.row, cell.col).center();
-        Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, at, form->view()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseMove, at, form->view()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
         QApplication::sendEvent(form->view(), &e);
     }
-    void click(zep::core::Cell cell)
-    {
-        mouse(QEvent::MouseButtonPress, cell);
-        mouse(QEvent::MouseButtonRelease, cell, Qt::NoButton);
-    }
-    // What X11 gives for a double click: press, release, double click, release.
-    void doubleClick(zep::core::Cell cell)
-    {
-        click(cell);
-        mouse(QEvent::MouseButtonDblClick, cell);
-        mouse(QEvent::MouseButtonRelease, cell, Qt::NoButton);
-    }
+    void click(zep::core::Cell cell) { clickCell(form->view(), cell); }
+    void doubleClick(zep::core::Cell cell) { clickCell(form->view(), cell, true); }
     void rightCtrl() { ctrlKey(true); }
 };
 
@@ -134,9 +124,9 @@ TEST_F(UiKeysTest, DoubleClickOnAHotspotSendsItsKeyWithTheCursorKept)
     ASSERT_EQ(term.hotspots().size(), 2u) << "'Entrer' alone names no key";
     auto* view = form->view();
 
-    mouse(QEvent::MouseMove, {23, 4}, Qt::NoButton);
+    hover({23, 4});
     EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
-    mouse(QEvent::MouseMove, {1, 4}, Qt::NoButton);
+    hover({1, 4});
     EXPECT_NE(view->cursor().shape(), Qt::PointingHandCursor);
 
     click({23, 15});
@@ -164,7 +154,7 @@ TEST_F(UiKeysTest, HotspotsSwitchedOffAreText)
     state.profile.hotspots = false;
     startSession();
     showKeysForm();
-    mouse(QEvent::MouseMove, {23, 4}, Qt::NoButton);
+    hover({23, 4});
     EXPECT_NE(form->view()->cursor().shape(), Qt::PointingHandCursor);
     doubleClick({23, 12});
     EXPECT_FALSE(clientFrame(200).has_value());
