@@ -133,8 +133,7 @@ void Terminal::refreshHotspots()
             cells[std::size_t(off)] = kStop;
             continue;
         }
-        uint8_t c = screen.displayBuffer[std::size_t(off)];
-        cells[std::size_t(off)] = (b == kNullCell || hidden || c < 0x20) ? kBlank : c;
+        cells[std::size_t(off)] = (hidden || showsBlank(b)) ? kBlank : screen.displayBuffer[std::size_t(off)];
     }
     // What the operator types is no hotspot.
     for (const FieldRecord& f : screen.fields())

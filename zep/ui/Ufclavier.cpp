@@ -160,8 +160,11 @@ std::optional<core::KeyAction> Tfclavier::selectedAction() const
 
 void Tfclavier::refresh()
 {
-    for (int i = 0; i < core::kKeyActionCount; ++i)
-        table_->item(i, 1)->setText(chordsLabel(map_.chords(core::KeyAction(i))));
+    for (int i = 0; i < core::kKeyActionCount; ++i) {
+        QTableWidgetItem* item = table_->item(i, 1);
+        item->setText(chordsLabel(map_.chords(core::KeyAction(i))));
+        item->setToolTip(item->text()); // a long list does not fit its cell
+    }
     showConflict();
 }
 

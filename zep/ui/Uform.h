@@ -18,6 +18,7 @@
 #include <optional>
 
 class QAction;
+class QHelpEvent;
 class QLabel;
 class QMenu;
 
@@ -134,8 +135,9 @@ private:
     bool keyPress(QKeyEvent* e);
     bool keyRelease(QKeyEvent* e);
     void runKey(core::KeyAction a, const core::Chord& chord, uint32_t key);
-    // Hand cursor over a hotspot (pos in the view).
+    // Hand cursor over a hotspot (pos in the view), and its tooltip.
     void updateHotspotCursor(QPoint pos);
+    bool hotspotTip(QHelpEvent* e);
     bool menuShortcut(int key, Qt::KeyboardModifiers mods);
     void typeText(const QString& text);
     bool mouseEvent(QObject* obj, QEvent* e);

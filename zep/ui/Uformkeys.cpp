@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -82,6 +83,8 @@ bool Tzform::eventFilter(QObject* obj, QEvent* e)
         if (!terminal().session.keyboardUnlocked)
             return true;
         return mouseEvent(obj, e);
+    case QEvent::ToolTip:
+        return obj == view_ && hotspotTip(static_cast<QHelpEvent*>(e));
     default:
         return false;
     }
@@ -294,6 +297,24 @@ bool Tzform::mouseEvent(QObject* obj, QEvent* e)
         return true;
     }
     return false;
+}
+
+// The key a hotspot sends, said when the pointer rests on it.
+bool Tzform::hotspotTip(QHelpEvent* e)
+{
+    const core::Cell c = view_->cellAt(e->pos());
+    const core::Hotspot* h = app_.profile.hotspots && terminal().session.keyboardUnlocked
+                                 ? terminal().hotspotAt(c.row, c.col)
+                                 : nullptr;
+    if (!h) {
+        QToolTip::hideText();
+        return false;
+    }
+    const QString key = h->button == core::kButtonEnter ? QStringLiteral("Entrée") : QStringLiteral("F%1").arg(h->button);
+    QToolTip::showText(e->globalPos(),
+                       (app_.profile.hotclic == 1 ? QStringLiteral("Clic : ") : QStringLiteral("Double-clic : ")) + key,
+                       view_);
+    return true;
 }
 
 void Tzform::updateHotspotCursor(QPoint pos)

@@ -99,8 +99,17 @@ QString chordLabel(const core::Chord& c)
     for (const SideName& s : kSideNames)
         if (s.code == c.key)
             return QString::fromUtf8(s.label);
-    QKeySequence seq(QKeyCombination(qtModifiers(c.mods), Qt::Key(c.key)));
-    return seq.toString(QKeySequence::NativeText);
+    const QString text = QKeySequence(QKeyCombination(qtModifiers(c.mods), Qt::Key(c.key))).toString(QKeySequence::NativeText);
+    // The two Enter keys as a French keyboard names them ("Retour" is Qt's word for Return).
+    QString own;
+    if (c.key == k::Return)
+        own = QStringLiteral("Entrée");
+    else if (c.key == k::Enter)
+        own = QStringLiteral("Entrée du pavé");
+    const QString qtName = QKeySequence(QKeyCombination(Qt::Key(c.key))).toString(QKeySequence::NativeText);
+    if (own.isEmpty() || !text.endsWith(qtName))
+        return text;
+    return text.left(text.size() - qtName.size()) + own;
 }
 
 QString chordsLabel(const std::vector<core::Chord>& chords)

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "zep/core/keyactions.h"
 #include "zep/core/terminal.h"
 
 namespace {
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         randomState(t, in);
 
     while (in.remaining_bytes() > 0) {
-        switch (in.ConsumeIntegralInRange<int>(0, 15)) {
+        switch (in.ConsumeIntegralInRange<int>(0, 17)) {
         case 0:
         case 1:
         case 2: {
@@ -78,6 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 14: t.keyNewLine(); t.keyReset(); break;
         case 15: t.layoutFields(); t.attn(); t.sysReq(in.ConsumeRandomLengthString(4)); break;
+        case 16: performKey(t, KeyAction(in.ConsumeIntegralInRange<int>(0, kKeyActionCount - 1))); break;
+        case 17: {
+            int row = in.ConsumeIntegral<uint8_t>(), col = in.ConsumeIntegral<uint8_t>();
+            if (const Hotspot* h = t.hotspotAt(row, col))
+                t.pressHotspot(*h, {in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>()});
+            break;
+        }
         }
     }
     return 0;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolTip>
 
 #include <fstream>
 
@@ -126,6 +127,10 @@ TEST_F(UiKeysTest, DoubleClickOnAHotspotSendsItsKeyWithTheCursorKept)
 
     hover({23, 4});
     EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+    QPoint at = view->cellRect(23, 14).center();
+    QHelpEvent tip(QEvent::ToolTip, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view, &tip);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Double-clic : F12"));
     hover({1, 4});
     EXPECT_NE(view->cursor().shape(), Qt::PointingHandCursor);
 

@@ -342,6 +342,8 @@ TEST(UiKeyMapTest, ChordTextsAgreeWithQt)
         EXPECT_EQ(chordOf(qt), ours) << t;
     }
     EXPECT_EQ(chordLabel({zep::core::key::ControlR, 0}), QStringLiteral("Ctrl droit"));
+    EXPECT_TRUE(chordLabel({zep::core::key::Return, zep::core::mod::Shift}).endsWith(QStringLiteral("+Entrée")));
+    EXPECT_TRUE(chordLabel({zep::core::key::Enter, 0}).endsWith(QStringLiteral("Entrée du pavé")));
     EXPECT_EQ(chordsLabel({}), QStringLiteral("Aucune touche"));
 }
 
