@@ -55,26 +55,13 @@ KeyOutcome performKey(Terminal& t, KeyAction a)
 
 void Terminal::keyFieldPlus()
 {
-    if (!session.keyboardUnlocked)
-        return;
-    screen.edit = cursor();
-    FieldRecord* f = findFieldAtCursor();
-    if (!f)
-        return;
-    if (session.fieldExitPending)
-        session.fieldExitPending = false;
-    else
-        fieldExit(*f);
-    moveToField(nextInputField(tablePosition(*f) + 1));
-    caretMoved();
+    if (FieldRecord* f = fieldForKey())
+        exitFieldAndMove(*f);
 }
 
 void Terminal::keyFieldMinus()
 {
-    if (!session.keyboardUnlocked)
-        return;
-    screen.edit = cursor();
-    FieldRecord* f = findFieldAtCursor();
+    FieldRecord* f = fieldForKey();
     if (!f || f->shiftCode() != kShiftNumericOnly)
         return;
     session.fieldExitPending = false;
@@ -94,10 +81,7 @@ void Terminal::keyFieldMinus()
 
 void Terminal::keyDup()
 {
-    if (!session.keyboardUnlocked)
-        return;
-    screen.edit = cursor();
-    FieldRecord* f = findFieldAtCursor();
+    FieldRecord* f = fieldForKey();
     if (!f || !(f->ffw1 & kFfw1DupEnable))
         return;
     int k = cellInField(*f, cursor());
@@ -123,10 +107,7 @@ void Terminal::keyDup()
 
 void Terminal::keyEraseEof()
 {
-    if (!session.keyboardUnlocked)
-        return;
-    screen.edit = cursor();
-    FieldRecord* f = findFieldAtCursor();
+    FieldRecord* f = fieldForKey();
     if (!f)
         return;
     for (int j = std::max(cellInField(*f, cursor()), 0); j < f->length; ++j) {

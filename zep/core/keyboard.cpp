@@ -148,21 +148,31 @@ void Terminal::keyInsert()
     caretMoved();
 }
 
-void Terminal::keyFieldExit()
+FieldRecord* Terminal::fieldForKey()
 {
     if (!session.keyboardUnlocked)
-        return;
+        return nullptr;
     screen.edit = cursor();
-    FieldRecord* f = findFieldAtCursor();
-    if (!f || session.fieldExitLatch)
-        return;
+    return findFieldAtCursor();
+}
+
+void Terminal::exitFieldAndMove(FieldRecord& f)
+{
     if (session.fieldExitPending)
         session.fieldExitPending = false;
     else
-        fieldExit(*f);
-    session.fieldExitLatch = true;
-    moveToField(nextInputField(tablePosition(*f) + 1));
+        fieldExit(f);
+    moveToField(nextInputField(tablePosition(f) + 1));
     caretMoved();
+}
+
+void Terminal::keyFieldExit()
+{
+    FieldRecord* f = fieldForKey();
+    if (!f || session.fieldExitLatch)
+        return;
+    session.fieldExitLatch = true;
+    exitFieldAndMove(*f);
 }
 
 void Terminal::keyFieldExitReleased() { session.fieldExitLatch = false; }

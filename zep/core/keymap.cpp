@@ -56,7 +56,14 @@ const ActionText* textOf(KeyAction a)
 }
 
 bool isFunction(KeyAction a) { return a >= KeyAction::F1 && a <= KeyAction::F24; }
-int functionNumber(KeyAction a) { return int(a) - int(KeyAction::F1) + 1; }
+
+// "f13" or "F13".
+std::string functionText(char letter, KeyAction a)
+{
+    std::string text(1, letter);
+    text += std::to_string(int(a) - int(KeyAction::F1) + 1);
+    return text;
+}
 
 // The key with every combination of Shift, Ctrl and Alt for which keep(mods) holds:
 // the fixed keyboard ignored the modifiers of these keys.
@@ -80,22 +87,16 @@ std::string lineError(int line, const std::string& what) { return "ligne " + std
 
 std::string actionName(KeyAction a)
 {
-    if (isFunction(a)) {
-        std::string name = "f";
-        name += std::to_string(functionNumber(a));
-        return name;
-    }
+    if (isFunction(a))
+        return functionText('f', a);
     const ActionText* t = textOf(a);
     return t ? t->name : "";
 }
 
 std::string actionLabel(KeyAction a)
 {
-    if (isFunction(a)) {
-        std::string label = "F";
-        label += std::to_string(functionNumber(a));
-        return label;
-    }
+    if (isFunction(a))
+        return functionText('F', a);
     const ActionText* t = textOf(a);
     return t ? t->label : "";
 }

@@ -226,6 +226,10 @@ private:
     void setInsertMode(bool on);
     void updateCaretSize();
     void pressEnterFromField();
+    // The field at the cursor for an editing key: null while locked or outside fields.
+    FieldRecord* fieldForKey();
+    // Field Exit on f (unless one is pending), then the next input field.
+    void exitFieldAndMove(FieldRecord& f);
     void moveToField(int position);
     const FieldRecord* firstNonBypass() const;
 };

@@ -11,12 +11,6 @@ namespace {
 
 class Editing : public TerminalTest {
 protected:
-    Cell cur() const { return {t.screen.state.cursorRow, t.screen.state.cursorCol}; }
-    void type(std::string_view s)
-    {
-        for (char c : s)
-            t.typeChar(uint8_t(c));
-    }
     FieldRecord& field(int k) { return t.screen.fieldTable[k]; }
 };
 

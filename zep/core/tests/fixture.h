@@ -88,6 +88,13 @@ protected:
     void run(const Bytes& b) { t.processScreenMessage(b); }
 
     uint8_t host(int row, int col) const { return t.screen.hostBuffer[t.screen.offset(row, col)]; }
+    Cell cur() const { return {t.screen.state.cursorRow, t.screen.state.cursorCol}; }
+    // Characters typed one by one.
+    void type(std::string_view s)
+    {
+        for (char c : s)
+            t.typeChar(uint8_t(c));
+    }
     uint8_t hostOf(char c) const { return t.tabpc[uint8_t(c)]; }
     // What the screen shows on a row from a column.
     std::string shown(int row, int col, int count)

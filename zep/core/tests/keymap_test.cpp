@@ -118,8 +118,7 @@ protected:
     {
         view.sent.clear();
         inputScreen({{5, 10, 3, 0x40, 0x00}, {7, 2, 4, 0x40, 0x00}});
-        for (char c : std::string("AB"))
-            t.typeChar(uint8_t(c));
+        type("AB");
     }
     Bytes8 withData(uint8_t aid) const { return {5, 12, aid, 0x11, 5, 10, hostOf('A'), hostOf('B'), 0x40}; }
 };
@@ -300,15 +299,7 @@ TEST_F(KeyMapFiles, LoadReportsTheFileAndSaveReadsBack)
 }
 
 // Field+, Field-, Dup, Erase EOF, Erase Input, Home and Clear.
-class AddedKeys : public TerminalTest {
-protected:
-    Cell cur() const { return {t.screen.state.cursorRow, t.screen.state.cursorCol}; }
-    void type(std::string_view s)
-    {
-        for (char c : s)
-            t.typeChar(uint8_t(c));
-    }
-};
+using AddedKeys = TerminalTest;
 
 TEST_F(AddedKeys, FieldPlusAndFieldMinus)
 {
