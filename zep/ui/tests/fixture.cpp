@@ -2,8 +2,6 @@
 
 #include "zep/ui/Usysreq.h"
 
-#include <QLineEdit>
-
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -104,17 +102,6 @@ void clickCell(zep::ui::ScreenView* view, zep::core::Cell cell, bool twice)
         send(QEvent::MouseButtonDblClick, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, Qt::NoButton);
     }
-}
-
-zep::ui::Tzform* connectTo(zep::ui::Tfzep1* dialog, int port, const char* user, const char* password)
-{
-    dialog->ehote->setText("127.0.0.1");
-    dialog->eport->setText(QString::number(port));
-    dialog->eecran->setText("DSP01");
-    dialog->euser->setText(user);
-    dialog->emop->setText(password);
-    dialog->bconClick();
-    return dialog->sessionWindow();
 }
 
 void SessionFixture::SetUp()

@@ -45,10 +45,6 @@ Bytes entryForm();
 // click a double-click event and a release.
 void clickCell(zep::ui::ScreenView* view, zep::core::Cell cell, bool twice = false);
 
-// The connection dialog filled for a host on 127.0.0.1 and Connexion clicked: the
-// session window, or null.
-zep::ui::Tzform* connectTo(zep::ui::Tfzep1* dialog, int port, const char* user, const char* password);
-
 // Spins the event loop until pred holds or ms pass.
 template <class Pred>
 bool waitFor(Pred pred, int ms = 5000)

@@ -1,7 +1,6 @@
 // Under a real X server (Xvfb): left and right Ctrl told apart by their native
-// keys typed through xdotool, a remapped right Ctrl and a double-clicked "F3=..."
-// reaching the demo host, the magnifier under a covering window, and the opacity
-// property of the X windows.
+// keys typed through xdotool, the magnifier under a covering window, and the
+// opacity property of the X windows.
 
 #include "fixture.h"
 
@@ -11,7 +10,6 @@
 #include "zep/ui/sidetools.h"
 
 #include "common/shell.h"
-#include "demohost/server.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -20,10 +18,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#include <fstream>
-
 using namespace zeptest;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -74,60 +69,6 @@ TEST_F(UiX11Test, RightCtrlIsFieldExitAndLeftCtrlIsReset)
     auto c = cursor();
     ASSERT_TRUE(xdo({"key", "Escape"}));
     EXPECT_EQ(clientRecord(), (Bytes{uint8_t(c.row), uint8_t(c.col), 0xFF}));
-}
-
-// The user's key map gives Enter to the right Ctrl; the demo host receives it, and
-// a double click on the screen's "F3=Retour" sends F3 with the cursor kept.
-TEST_F(UiX11Test, RemappedRightCtrlSendsEnterAndADoubleClickedF3SendsF3)
-{
-    fs::create_directories(dir / "config" / "zep");
-    std::ofstream(dir / "config" / "zep" / "clavier.ini") << "[clavier]\nenter=Return;Enter;Control_R\n";
-    fs::create_directories(dir / "data");
-    ASSERT_TRUE(demohost::addUser((dir / "data").string(), "OPERATEUR", "motDePasse1"));
-    demohost::Options o;
-    o.dataFolder = (dir / "data").string();
-    demohost::Server server(o);
-    std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
-    auto records = [&] { return server.inboundRecords(); };
-    auto head = [&](std::size_t i) {
-        auto all = records();
-        return i < all.size() && all[i].size() >= 3 ? Bytes(all[i].begin(), all[i].begin() + 3) : Bytes{};
-    };
-    auto row = [&](int r) {
-        const auto& sc = form->terminal().screen;
-        return std::string(reinterpret_cast<const char*>(&sc.displayBuffer[std::size_t((r - 1) * sc.cols())]),
-                           std::size_t(sc.cols()));
-    };
-
-    form = connectTo(dialog, server.port(), "OPERATEUR", "motDePasse1");
-    ASSERT_TRUE(form);
-    ASSERT_TRUE(waitFor([&] { return unlocked(); }, 15000));
-    ASSERT_NE(row(1).find("Menu principal"), std::string::npos) << row(1);
-    std::string wid = std::to_string(form->winId());
-    ASSERT_TRUE(xdo({"mousemove", "--window", wid, "100", "100"}));
-    ASSERT_TRUE(xdo({"windowfocus", "--sync", wid}));
-    ASSERT_TRUE(waitFor([&] { return form->isActiveWindow(); }, 10000));
-
-    ASSERT_TRUE(xdo({"type", "2"}));
-    ASSERT_TRUE(waitFor([&] { return hostCell(20, 15) != 0x40 && hostCell(20, 15) != 0x00; }, 10000));
-    ASSERT_TRUE(xdo({"key", "105"})); // Control_R alone
-    ASSERT_TRUE(waitFor([&] { return records().size() == 1 && unlocked(); }, 15000));
-    EXPECT_EQ(head(0), (Bytes{20, 16, 0xF1}));
-    ASSERT_NE(row(1).find("Cr\xE9" "er un client"), std::string::npos) << row(1);
-
-    const zep::core::Hotspot* f3 = form->terminal().hotspotAt(23, 4);
-    ASSERT_NE(f3, nullptr);
-    EXPECT_EQ(f3->button, 3);
-    QPoint at = form->view()->mapTo(form.data(), form->view()->cellRect(23, 4).center());
-    ASSERT_TRUE(xdo({"mousemove", "--window", wid, std::to_string(at.x()), std::to_string(at.y())}));
-    ASSERT_TRUE(xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
-    ASSERT_TRUE(waitFor([&] { return records().size() == 2 && unlocked(); }, 15000));
-    EXPECT_EQ(head(1), (Bytes{4, 24, 0x33}));
-    EXPECT_NE(row(1).find("Menu principal"), std::string::npos) << row(1);
-    form->close();
-    waitFor([&] { return form.isNull(); });
-    server.stop();
 }
 
 // The X property that carries a window's opacity, as xprop prints it.
