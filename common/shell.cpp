@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 extern char** environ;
 
 namespace zep {
@@ -138,9 +141,46 @@ int runShellCommand(const std::string& text)
     return runAndWait({"/bin/sh", "-c", text});
 }
 
+int runShellCommandUntil(const std::string& text, const std::function<bool()>& abandon)
+{
+    constexpr auto kStep = std::chrono::milliseconds(20);
+    pid_t pid = spawn({"/bin/sh", "-c", text}, false);
+    if (pid < 0)
+        return -1;
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0 && errno != EINTR)
+            return -1;
+        if (abandon()) {
+            std::thread([pid] { waitFor(pid); }).detach();
+            return -1;
+        }
+        std::this_thread::sleep_for(kStep);
+    }
+}
+
 bool openWithDesktop(const std::string& target)
 {
     return startDetached({"xdg-open", target});
+}
+
+bool shellOpen(const std::string& target)
+{
+    if (target.empty())
+        return false;
+    bool address = target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0;
+    struct stat st;
+    if (!address && stat(target.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode) && access(target.c_str(), X_OK) == 0)
+            return startDetached({target});
+        return openWithDesktop(target);
+    }
+    if (!address && target.find('/') == std::string::npos && !findOnPath({target}).empty())
+        return startDetached({target});
+    return openWithDesktop(target);
 }
 
 std::string findOnPath(const std::vector<std::string>& names)

@@ -3,6 +3,7 @@
 // library, the transfer tool and the demo host.
 
 #include <cstdint>
+#include <string_view>
 
 namespace hostlink {
 
@@ -45,6 +46,44 @@ constexpr uint8_t kSessionPictureAlways = 2;
 // record frame; and the lone keep-alive frame.
 constexpr uint8_t kTypeRecord = 0x00;
 constexpr uint8_t kKeepAlive = 0x02;
+// A post-it request: this type frame, then the kPostitRequestSize-byte request.
+constexpr uint8_t kTypePostitRequest = 0x01;
+
+// Command channel (the second connection) and post-it requests: texts in the
+// host code page, every field blank-padded.
+//   0-9 command word, 10-19 sub-command, 20-29 screen (requests only),
+//   30-49 first key (the note's name), 50-57 second key (its date, dd/mm/yy).
+constexpr int kCommandWordSize = 10;
+constexpr int kSubCommandAt = 10;
+constexpr int kSubCommandSize = 10;
+constexpr int kScreenIdAt = 20;
+constexpr int kScreenIdSize = 10;
+constexpr int kFirstKeyAt = 30;
+constexpr int kFirstKeySize = 20;
+constexpr int kSecondKeyAt = 50;
+constexpr int kSecondKeySize = 8;
+constexpr int kPostitRequestSize = 58;
+
+constexpr std::string_view kCommandPostit = "*POSTIT";
+constexpr std::string_view kCommandRun = "*CMD";      // then one frame: the command text
+constexpr std::string_view kCommandFile = "*FICAS";   // then the name frame and a file transfer
+constexpr std::string_view kPostitSave = "SAVE";      // host: send the note back; client: keep it
+constexpr std::string_view kPostitDelete = "DELETE";  // client: forget it
+constexpr std::string_view kPostitHide = "CACHE";     // destroy every note
+constexpr std::string_view kPostitShow = "AFFICHE";   // one note, its content in the next frame
+constexpr std::string_view kPostitLast = "*LAST";     // first key of AFFICHE: arrange and show them
+constexpr std::string_view kNoDate = "99/99/99";
+constexpr std::string_view kRunSystem = "SYSTEM ";    // *CMD prefix: the rest through the shell
+constexpr std::string_view kRunChooseFile = "F4";     // *CMD: the user picks the file to open
+
+// File transfer to the PC: a header frame (text flag, one unused byte, the name),
+// then blocks, each announced by a 2-byte big-endian length; 0 ends the file.
+// The client answers kAnswerOk or a French text before and after the blocks.
+constexpr uint8_t kTextFlag = 'O';
+constexpr int kFileNameAt = 2;
+constexpr int kMaxFileName = 499;
+constexpr int kBlockAnnounceSize = 2;
+constexpr std::string_view kAnswerOk = "OK";
 
 // Library session: the operation a program announces (zquoi) before its texts.
 constexpr int kOpSql = 10;

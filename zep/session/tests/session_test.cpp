@@ -2,6 +2,7 @@
 // dispatch of every message type, keep-alive, the trace file, a lost connection,
 // closing, the second connection and the inbound record frames.
 
+#include "zep/session/commandchannel.h"
 #include "zep/session/handlers.h"
 #include "zep/session/session.h"
 
@@ -474,6 +475,77 @@ TEST_F(SessionTest, SecondConnectionHasAThreadOfItsOwn)
     hostSends(hostlink::kTypeScreen, {kEntryForm});
     sync();
     EXPECT_TRUE(term().session.keyboardUnlocked);
+}
+
+// The command channel's window work, each call noting the thread it ran on.
+struct ThreadWindows : core::CommandWindows {
+    std::vector<std::pair<std::string, std::thread::id>> calls;
+    void note(std::string what) { calls.emplace_back(std::move(what), std::this_thread::get_id()); }
+    void createPostit(const std::string& name, const std::string&, const std::string& rtf) override
+    {
+        note("create " + name + " " + rtf);
+    }
+    void destroyPostits() override { note("destroy"); }
+    void arrangePostits() override { note("arrange"); }
+    std::optional<core::PostitContent> postitContent(const std::string&, const std::string&) override
+    {
+        note("content");
+        return core::PostitContent{0, "{\\rtf1 x}", false};
+    }
+    void postitHeld(int) override { note("held"); }
+    void colourPostit(int, uint32_t) override { note("colour"); }
+    std::optional<std::string> chooseFile() override { return std::nullopt; }
+    void repaint() override { note("repaint"); }
+};
+
+TEST_F(SessionTest, CommandChannelWindowWorkRunsOnTheOwnerThread)
+{
+    ThreadWindows windows;
+    core::Desktop desktop;
+    idsession = "S1";
+    scrambled = 1;
+    start([&](Session& s) { s.setChannel(std::make_unique<CommandChannel>(windows, desktop)); });
+    auto command = [&](std::string text) {
+        Bytes b(text.begin(), text.end());
+        ASSERT_EQ(hostlink::envtrame(commandHost, b.data(), int(b.size()), 1), 0);
+    };
+    command("*POSTIT   AFFICHE             NOTE                99/99/99");
+    command("contenu");
+    command("*POSTIT   SAVE                NOTE                99/99/99");
+    command("*POSTIT   AFFICHE             *LAST");
+    ASSERT_TRUE(serve([&] { return windows.calls.size() == 4; }));
+    std::vector<std::string> names;
+    for (auto& [what, thread] : windows.calls) {
+        names.push_back(what);
+        EXPECT_EQ(thread, std::this_thread::get_id()) << what;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"create NOTE contenu", "content", "held", "arrange"}));
+    Bytes buf(64);
+    EXPECT_EQ(hostlink::rcvtrame(commandHost, buf.data(), int(buf.size()), 1), 9);
+
+    // A note's request goes on the session connection.
+    ASSERT_EQ(sendPostitRequest(session->link(), core::postitRequest("SAVE", "CLIENTS", "NOTE", "99/99/99")), 0);
+    EXPECT_EQ(clientFrame(), Bytes{hostlink::kTypePostitRequest});
+    auto request = clientFrame();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(std::string(request->begin(), request->end()),
+              "*POSTIT   SAVE      CLIENTS   NOTE                99/99/99");
+}
+
+TEST_F(SessionTest, CloseEndsTheCommandChannelWhileACommandRuns)
+{
+    ThreadWindows windows;
+    core::Desktop desktop;
+    idsession = "S1";
+    start([&](Session& s) { s.setChannel(std::make_unique<CommandChannel>(windows, desktop)); });
+    for (std::string text : {"*CMD", "SYSTEM sleep 30"}) {
+        Bytes b(text.begin(), text.end());
+        ASSERT_EQ(hostlink::envtrame(commandHost, b.data(), int(b.size()), 0), 0);
+    }
+    std::this_thread::sleep_for(200ms);
+    auto t0 = std::chrono::steady_clock::now();
+    session->close();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
 }
 
 TEST(InboundRecord, TypeFrameThenRecordFrame)
