@@ -20,6 +20,7 @@
 #include "common/text.h"
 #include "docbridge/office/officestart.h"
 #include "zep/session/graphicsmessages.h"
+#include "zep/session/commandchannel.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -123,11 +124,19 @@ Tzform::Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession
         connect(loupe, &Tfloupe::switchedOff, this, &Tzform::loupeOff, Qt::UniqueConnection);
     }
     action("Loupe1")->setChecked(tools.loupeOn() != nullptr);
+
+    PostitTable::Hooks hooks;
+    hooks.send = [this](const core::PostitRequest& r) { session::sendPostitRequest(session_->link(), r); };
+    hooks.screen = [this] { return session_->idecran(); };
+    hooks.repaint = [this] { view_->update(); };
+    postits_ = std::make_unique<PostitTable>(this, action("Afficherlespostit1"), std::move(hooks));
+    session_->setChannel(std::make_unique<session::CommandChannel>(*postits_, desktop_));
 }
 
 Tzform::~Tzform()
 {
     // Destroyed without a close (program end): the session's threads end first.
+    postits_->closing();
     session_->close();
     if (filterInstalled_)
         qApp->removeEventFilter(this);
@@ -196,13 +205,15 @@ void Tzform::buildMenu()
     add(popmen1_, "calwin", QStringLiteral("Calculette Windows"), QKeySequence(Ctrl + "D"), &Tzform::calwinClick);
     QMenu* postit = popmen1_->addMenu(QStringLiteral("Post It"));
     postit->menuAction()->setObjectName("PostIt1");
-    add(postit, "Crerunpostit1", QStringLiteral("Créer un postit"), QKeySequence(QStringLiteral("Ctrl+Alt+P")), nullptr, false);
+    add(postit, "Crerunpostit1", QStringLiteral("Créer un postit"), QKeySequence(QStringLiteral("Ctrl+Alt+P")),
+        &Tzform::Crerunpostit1Click);
     add(postit, "Afficherlespostit1", QStringLiteral("Cacher/Afficher les postit"),
-        QKeySequence(QStringLiteral("Ctrl+Alt+A")), nullptr, false);
+        QKeySequence(QStringLiteral("Ctrl+Alt+A")), &Tzform::Afficherlespostit1Click)
+        ->setCheckable(true);
     add(postit, "MasquerlesPostit1", QStringLiteral("Masquer les Postit"), QKeySequence(QStringLiteral("Ctrl+Alt+M")),
-        nullptr, false);
+        &Tzform::MasquerlesPostit1Click);
     add(postit, "RorgansiserlesPostit1", QStringLiteral("Réorganiser les Postit"),
-        QKeySequence(QStringLiteral("Ctrl+Alt+R")), nullptr, false);
+        QKeySequence(QStringLiteral("Ctrl+Alt+R")), &Tzform::RorgansiserlesPostit1Click);
     add(popmen1_, "qor", QStringLiteral(" Q.O.R."), QKeySequence(Ctrl + "W"), &Tzform::qorClick);
 
     const Profile& p = app_.profile;
@@ -452,6 +463,8 @@ void Tzform::FormClose()
         delete touches_;
         touches_ = nullptr;
     }
+    postits_->closing();
+    postits_->destroyPostits();
     session_->close();
     objectWindows_->destroyAll();
     graphics_->clearObjects();
@@ -478,6 +491,21 @@ void Tzform::FormClose()
 void Tzform::printClick() { inform(this, kCaptionOhBang, QString::fromUtf8(kNotYet)); }
 
 void Tzform::qorClick() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kVendorSite))); }
+
+void Tzform::Crerunpostit1Click() { postits_->create(); }
+
+void Tzform::Afficherlespostit1Click()
+{
+    // The item's check mark is the table's to set: undo the toggle of the click.
+    QAction* a = action("Afficherlespostit1");
+    a->setChecked(!a->isChecked());
+    postits_->toggleShown();
+    view_->drawCaret();
+}
+
+void Tzform::MasquerlesPostit1Click() { postits_->maskAll(); }
+
+void Tzform::RorgansiserlesPostit1Click() { postits_->reorganise(); }
 
 void Tzform::dfrwrtClick(int mode)
 {

@@ -4,6 +4,7 @@
 // zep/session; the window shows what it reports, on the window thread.
 
 #include "appstate.h"
+#include "postits.h"
 #include "windowhandover.h"
 
 #include "hostlink/login.h"
@@ -52,6 +53,7 @@ public:
     Tftouches* touches() const { return touches_; }
     const core::KeyMap& keymap() const { return keymap_; }
     const std::string& keymapPath() const { return keymapPath_; }
+    PostitTable& postits() { return *postits_; }
     bool receiveRunning() const { return session_->running(); }
     const std::string& idecran() const { return session_->idecran(); }
     const std::string& tempFolder() const { return session_->tempFolder(); }
@@ -110,6 +112,10 @@ public slots:
     void calwinClick();
     void Transparence1Click();
     void Clavier1Click();
+    void Crerunpostit1Click();
+    void Afficherlespostit1Click();
+    void MasquerlesPostit1Click();
+    void RorgansiserlesPostit1Click();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -149,6 +155,9 @@ private:
     std::unique_ptr<core::CachedFetch> fetch_;
     std::unique_ptr<core::GraphicsLayer> graphics_;
     std::unique_ptr<ObjectWindows> objectWindows_;
+    // Used by the session's command channel: they outlive it.
+    core::Desktop desktop_;
+    std::unique_ptr<PostitTable> postits_;
     std::unique_ptr<session::Session> session_;
     ScreenView* view_ = nullptr;
     QLabel* panels_[6] = {};
