@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -78,6 +79,20 @@ OutMessage screenMessage(std::vector<uint8_t> bytes) { return {hostlink::kTypeSc
 OutMessage unlock() { return {hostlink::kTypeUnlock, std::nullopt}; }
 } // namespace
 
+void seedDocuments(const std::string& ifsFolder)
+{
+    fs::path folder = fs::path(ifsFolder) / kDocumentsFolder;
+    fs::path file = folder / kWelcomeDocument;
+    std::error_code ec;
+    if (fs::exists(file, ec))
+        return;
+    fs::create_directories(folder, ec);
+    std::ofstream(file, std::ios::binary)
+        << "Bienvenue sur l'hôte de démonstration de Zep.\n\n"
+           "Ce document vient de l'IFS de l'hôte : il a été envoyé sur le canal de commande dans le dossier "
+           "temporaire de la session, puis ouvert sur le PC.\n";
+}
+
 Application::Application(const HostCodec& codec, std::string dbPath, UserFile users, std::string device,
                          std::string ifsFolder, std::string signedOnUser)
     : codec_(codec), dbPath_(std::move(dbPath)), users_(std::move(users)), device_(std::move(device)), screen_(codec),
@@ -138,7 +153,9 @@ ds::Screen Application::build(Page page, const std::string& note)
         s.text(7, 7, "3. Fenêtre de choix");
         s.text(8, 7, "4. Clients et commandes (132 colonnes)");
         s.text(9, 7, "5. Objets graphiques");
-        s.text(10, 6, "90. Fin de session");
+        s.text(10, 7, "7. Envoyer un document au PC");
+        s.text(11, 7, "8. Ouvrir un document du PC");
+        s.text(13, 6, "90. Fin de session");
         if (!note.empty())
             s.text(18, 2, note, ATTR_HIGH);
         s.text(20, 2, "Option ===>");
@@ -317,15 +334,20 @@ std::vector<OutMessage> Application::show(Page page, const std::string& note)
     page_ = page;
     errorCode_ = 0;
     screen_ = build(page, note);
+    // Status text: characters 11 to 20 name the screen.
+    std::vector<OutMessage> out;
+    out.push_back({hostlink::kTypeHostText, codec_.fromUtf8(pad(device_, 10) + pad(screenId(), 10))});
+    out.push_back(screenMessage(screen_.bytes()));
+    return out;
+}
+
+std::string Application::screenId() const
+{
     static const std::map<Page, const char*> kIds = {
         {Page::SignOn, "CONNEXION"}, {Page::Menu, "MENU"},   {Page::List, "CLIENTS"},   {Page::Form, "CREATION"},
         {Page::Popup, "FENETRE"},    {Page::Wide, "COMMANDES"}, {Page::SystemMenu, "SYSREQ"},
         {Page::Objects, "OBJETS"},   {Page::ObjectChecks, "CONTROLES"}};
-    // Status text: characters 11 to 20 name the screen.
-    std::vector<OutMessage> out;
-    out.push_back({hostlink::kTypeHostText, codec_.fromUtf8(pad(device_, 10) + pad(kIds.at(page), 10))});
-    out.push_back(screenMessage(screen_.bytes()));
-    return out;
+    return kIds.at(page_);
 }
 
 std::vector<OutMessage> Application::error(int code)
@@ -485,9 +507,29 @@ std::vector<OutMessage> Application::option(int number)
     case 3: return show(Page::Popup);
     case 4: return show(Page::Wide);
     case 5: return showObjects(Page::Objects, {}, true);
+    case 7: return pushDocument();
+    case 8:
+        // The PC's user picks the document in an open dialog.
+        return show(Page::Menu, channel_ && channel_->runCommand(std::string(hostlink::kRunChooseFile))
+                                    ? "Choisissez le document sur le PC."
+                                    : "Pas de canal de commande avec le PC.");
     case 90: return signOff();
     default: return error(E_OPTION);
     }
+}
+
+std::vector<OutMessage> Application::pushDocument()
+{
+    const std::string name = std::string(kWelcomeDocument);
+    std::ifstream in(fs::path(ifsFolder_) / kDocumentsFolder / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in || ifsFolder_.empty())
+        return show(Page::Menu, "Document /" + std::string(kDocumentsFolder) + "/" + name + " introuvable.");
+    if (!channel_)
+        return show(Page::Menu, "Pas de canal de commande avec le PC.");
+    std::string refused = channel_->pushFile(name, codec_.fromUtf8(text.str()), true);
+    return show(Page::Menu, refused.empty() ? "Document " + name + " envoyé au PC." : "Envoi refusé : " + refused);
 }
 
 std::vector<OutMessage> Application::menu(const Inbound& in)

@@ -3,6 +3,7 @@
 // customer list, customer entry form, pop-up choice window, a 27 x 132 screen
 // and the Attn / System Request menu around SAVE and RESTORE SCREEN.
 
+#include "demohost/channel.h"
 #include "demohost/codec.h"
 #include "demohost/graphics.h"
 #include "demohost/inbound.h"
@@ -18,6 +19,11 @@
 namespace demohost {
 
 class Peer;
+// The document that menu option 7 pushes to the PC, under <ifs>/documents.
+constexpr std::string_view kDocumentsFolder = "documents";
+constexpr std::string_view kWelcomeDocument = "Bienvenue.txt";
+// Writes it when missing.
+void seedDocuments(const std::string& ifsFolder);
 
 struct OutMessage {
     uint8_t type = hostlink::kTypeScreen;
@@ -44,6 +50,10 @@ public:
 
     enum class Page { SignOn, Menu, List, Form, Popup, Wide, SystemMenu, Objects, ObjectChecks };
     Page page() const { return page_; }
+    // The identifier of the screen shown (characters 11 to 20 of the status text).
+    std::string screenId() const;
+    // The command channel to the PC, when the session has one.
+    void setChannel(PcChannel* channel) { channel_ = channel; }
 
 private:
     std::vector<OutMessage> show(Page page, const std::string& note = {});
@@ -68,6 +78,7 @@ private:
     // "Fin de session" brings the sign-on screen back, as on a real host: the
     // connection stays until the user closes it.
     std::vector<OutMessage> signOff();
+    std::vector<OutMessage> pushDocument();
 
     ds::Screen build(Page page, const std::string& note);
     std::string field(const Inbound& in, int id) const;
@@ -96,6 +107,7 @@ private:
     FetchLog fetchLog_;
     bool screenPicture_ = true;
     int sessionMode_ = 0;
+    PcChannel* channel_ = nullptr;
 };
 
 } // namespace demohost

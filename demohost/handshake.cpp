@@ -19,6 +19,7 @@ constexpr std::size_t kAddressSize = 4;
 constexpr std::size_t kPortSize = 2;
 constexpr std::size_t kGraphicalSize = 1;
 constexpr std::size_t kMaxCredential = 128;
+constexpr std::size_t kSessionIdSize = 26; // as the server draws them
 
 // Reads the rest of a frame whose length is known.
 bool readBody(Peer& peer, std::vector<uint8_t>& body, uint32_t n)
@@ -169,6 +170,31 @@ bool terminalWithUpdates(Peer& peer, const HandshakeSettings& settings, uint8_t 
     peer.setDeadline(std::chrono::steady_clock::now() + settings.updateStep);
     return peer.receiveScrambled(password, "mot de passe", true, kMaxCredential, true) == Rx::Ok;
 }
+
+// The rest of a command channel's first frame: its session identifier.
+LoginResult commandChannel(Peer& peer, const HandshakeSettings& settings, uint32_t n)
+{
+    LoginResult res;
+    uint8_t head[4] = {};
+    if (settings.scramble) {
+        if (!peer.readRaw(head, 4))
+            return res;
+        if (!Peer::validHeader(head)) {
+            peer.fault("identifiant de session : en-tête de brouillage invalide");
+            return res;
+        }
+    }
+    if (!readBody(peer, res.sessionId, n))
+        return res;
+    if (settings.scramble)
+        Peer::unscramble(res.sessionId, head);
+    peer.note("canal de commande : identifiant de session reçu (" + std::to_string(n) + " octets)");
+    peer.brouillage = settings.scramble ? 1 : 0;
+    res.dialect = Dialect::Command;
+    res.ok = true;
+    return res;
+}
+
 } // namespace
 
 LoginResult handshake(Peer& peer, const HandshakeSettings& settings)
@@ -178,12 +204,18 @@ LoginResult handshake(Peer& peer, const HandshakeSettings& settings)
     if (!peer.sendClear(&ready, 1, "prêt"))
         return res;
     std::vector<uint8_t> f;
-    if (peer.receiveScrambled(f, "code page", false) != Rx::Ok)
+    uint32_t first;
+    if (!readLength(peer, first))
         return res;
-    if (f.size() != kCodePageSize) {
-        peer.fault("code page sur " + std::to_string(f.size()) + " octets au lieu de 4");
+    if (first == kSessionIdSize)
+        return commandChannel(peer, settings, first);
+    if (first != kCodePageSize) {
+        peer.fault("code page sur " + std::to_string(first) + " octets au lieu de 4");
         return res;
     }
+    if (!readBody(peer, f, first))
+        return res;
+    peer.trace().frame(peer.id(), true, f.data(), f.size(), false, "code page");
     uint32_t cp = hostlink::getBE32(f.data());
     auto table = peer.codec().tabhote(cp);
     if (!table) {

@@ -22,12 +22,15 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace demohost {
 
 class UserFile;
 
-enum class Dialect { Library, Terminal };
+// Command: the second connection of a terminal session (its command channel),
+// which sends the session identifier in place of the code page.
+enum class Dialect { Library, Terminal, Command };
 
 struct LoginResult {
     bool ok = false;
@@ -40,6 +43,7 @@ struct LoginResult {
     // The terminal was offered the update list: what it took. A final byte of 1
     // means it replaced its own program and ends here.
     std::optional<UpdateExchange> updates;
+    std::vector<uint8_t> sessionId; // command channel: the identifier as received (host code)
 };
 
 struct HandshakeSettings {
@@ -50,7 +54,9 @@ struct HandshakeSettings {
     std::chrono::seconds updateStep{30};
 };
 
-// Runs the opening up to the credentials (the answer is the caller's).
+// Runs the opening up to the credentials (the answer is the caller's). A first
+// frame of 26 bytes in place of the 4-byte code page is a command channel's
+// session identifier, scrambled as the server scrambles.
 LoginResult handshake(Peer& peer, const HandshakeSettings& settings);
 
 } // namespace demohost

@@ -1,11 +1,13 @@
 #include "demohost/server.h"
 
 #include "demohost/application.h"
+#include "demohost/channel.h"
 #include "demohost/codec.h"
 #include "demohost/database.h"
 #include "demohost/extraction.h"
 #include "demohost/guard.h"
 #include "demohost/handshake.h"
+#include "demohost/notes.h"
 #include "demohost/objectpages.h"
 #include "demohost/peer.h"
 #include "demohost/terminal.h"
@@ -14,6 +16,8 @@
 #include "demohost/users.h"
 #include "hostlink/frames.h"
 #include "hostlink/protocol.h"
+
+#include <sodium.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -61,11 +65,33 @@ constexpr int kSendTimeout = 60;
 // The sign-on screen's password check waits at most this long for its turn.
 constexpr std::chrono::seconds kSignOnWait{30};
 constexpr uint8_t kNotReady = 1;
+constexpr const char* kNotesFile = "postits.sqlite";
 
 std::string padRight(std::string s, std::size_t n)
 {
     s.resize(n, ' ');
     return s;
+}
+
+// A session identifier no one can guess: it opens the session's command channel.
+std::string newSessionId()
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string id(kSessionIdWidth, ' ');
+    for (char& c : id)
+        c = kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)];
+    return id;
+}
+
+std::string peerAddress(int sock)
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    char text[INET_ADDRSTRLEN] = {};
+    if (::getpeername(sock, reinterpret_cast<sockaddr*>(&a), &len) != 0
+        || !::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text))
+        return {};
+    return text;
 }
 } // namespace
 
@@ -89,6 +115,7 @@ struct Server::Impl {
     std::set<int> socks;
     std::map<uint32_t, int> perAddress; // connections open from each client address
     std::set<std::string> devices;
+    std::list<std::shared_ptr<HostChannel>> channels; // of the terminal sessions running
     int nextId = 1;
     int nextDevice = 1;
 
@@ -103,6 +130,7 @@ struct Server::Impl {
     void serve(int sock, int id, const std::string& address);
     void serveLibrary(Peer& peer);
     void serveTerminal(Peer& peer, const LoginResult& login, const UserFile& users);
+    void serveChannel(Peer& peer, const LoginResult& login);
     UserFile guardedUsers(const std::string& address, std::optional<std::chrono::steady_clock::time_point> deadline);
     std::string claimDevice(const std::string& asked, std::string& error);
     void releaseDevice(const std::string& name);
@@ -138,6 +166,9 @@ bool Server::start(std::string* error)
     if (!d.codec)
         return fail(why);
     d.dbPath = databasePath(d.opt.dataFolder);
+    seedDocuments(d.opt.dataFolder + "/ifs");
+    if (sodium_init() < 0)
+        return fail("libsodium indisponible");
     if (!seedDatabase(d.dbPath, &why))
         return fail("Base de démonstration : " + why);
     d.trace = std::make_unique<Trace>(d.opt.tracePath);
@@ -349,6 +380,10 @@ void Server::Impl::serve(int sock, int id, const std::string& address)
                                           : "ouverture de session abandonnée");
         return;
     }
+    if (login.dialect == Dialect::Command) {
+        serveChannel(peer, login);
+        return;
+    }
     peer.note(std::string("dialecte ") + (login.dialect == Dialect::Terminal ? "terminal" : "bibliothèque")
               + ", utilisateur " + normaliseUser(login.user));
     // An update exchange gave the credentials a deadline of their own.
@@ -426,9 +461,13 @@ void Server::Impl::serveTerminal(Peer& peer, const LoginResult& login, const Use
         peer.sendText(error, "réponse de connexion");
         return;
     }
-    // No command channel: the session identifier stays blank.
-    std::string answer = "OK" + padRight(device, kDeviceWidth) + std::string(kSessionIdWidth, ' ')
-        + padRight(kTitle, kTitleWidth);
+    const std::string id = newSessionId();
+    auto channel = std::make_shared<HostChannel>(codec->fromUtf8(id), peerAddress(peer.sock()));
+    {
+        std::lock_guard lock(mutex);
+        channels.push_back(channel);
+    }
+    std::string answer = "OK" + padRight(device, kDeviceWidth) + id + padRight(kTitle, kTitleWidth);
     if (peer.sendText(answer, "réponse de connexion")) {
         peer.setTimeout(0);
         // The login has authenticated the user: no second sign-on.
@@ -437,12 +476,48 @@ void Server::Impl::serveTerminal(Peer& peer, const LoginResult& login, const Use
             std::lock_guard lock(recordsMutex);
             fetches.push_back(f);
         });
-        runTerminal(peer, app, [this](const std::vector<uint8_t>& rec) {
-            std::lock_guard lock(recordsMutex);
-            records.push_back(rec);
-        });
+        app.setChannel(channel.get());
+        NoteStore store(opt.dataFolder + "/" + kNotesFile);
+        runTerminal(
+            peer, app,
+            [this](const std::vector<uint8_t>& rec) {
+                std::lock_guard lock(recordsMutex);
+                records.push_back(rec);
+            },
+            SessionNotes{channel.get(), &store, normaliseUser(login.user)});
+    }
+    channel->close();
+    {
+        std::lock_guard lock(mutex);
+        channels.remove(channel);
     }
     releaseDevice(device);
+}
+
+void Server::Impl::serveChannel(Peer& peer, const LoginResult& login)
+{
+    // The session whose identifier this is, from the same address as its terminal.
+    std::shared_ptr<HostChannel> channel;
+    const std::string address = peerAddress(peer.sock());
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& c : channels)
+            if (c->id().size() == login.sessionId.size()
+                && sodium_memcmp(c->id().data(), login.sessionId.data(), login.sessionId.size()) == 0
+                && c->address() == address)
+                channel = c;
+    }
+    if (!channel) {
+        peer.fault("canal de commande refusé : session inconnue");
+        return;
+    }
+    peer.clearDeadline();
+    peer.unmask();
+    peer.setTimeout(0);
+    if (!channel->attachAndWait(peer))
+        peer.fault("canal de commande refusé : la session en a déjà un");
+    else
+        peer.note("canal de commande fermé");
 }
 
 bool addUser(const std::string& dataFolder, const std::string& user, const std::string& password)

@@ -1,5 +1,7 @@
 #include "demohost/terminal.h"
 
+#include "hostlink/protocol.h"
+
 namespace demohost {
 
 namespace {
@@ -15,12 +17,71 @@ bool sendAll(Peer& peer, const std::vector<OutMessage>& out)
     }
     return true;
 }
+std::string trimmed(const std::string& s)
+{
+    std::size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// A note's request (SAVE or DELETE): its content is asked back on the channel.
+bool postitRequest(Peer& peer, const SessionNotes& notes)
+{
+    using namespace hostlink;
+    std::vector<uint8_t> frame;
+    if (peer.receive(frame, "demande postit") != Rx::Ok)
+        return false;
+    if (frame.size() != std::size_t(kPostitRequestSize)) {
+        peer.fault("demande postit de " + std::to_string(frame.size()) + " octets au lieu de "
+                   + std::to_string(kPostitRequestSize));
+        return true;
+    }
+    auto field = [&](int at, int size) {
+        return trimmed(peer.text(std::vector<uint8_t>(frame.begin() + at, frame.begin() + at + size)));
+    };
+    const std::string word = field(0, kCommandWordSize), action = field(kSubCommandAt, kSubCommandSize),
+                      screen = field(kScreenIdAt, kScreenIdSize), name = field(kFirstKeyAt, kFirstKeySize),
+                      date = field(kSecondKeyAt, kSecondKeySize);
+    if (word != kCommandPostit || name.empty() || (action != kPostitSave && action != kPostitDelete)) {
+        peer.fault("demande postit incorrecte : " + word + " " + action + " « " + name + " »");
+        return true;
+    }
+    if (!notes.channel || !notes.store) {
+        peer.note("demande postit sans canal de commande, ignorée");
+        return true;
+    }
+    if (action == kPostitDelete) {
+        notes.store->remove(notes.user, screen, name);
+        peer.note("postit « " + name + " » supprimé de l'écran " + screen);
+        return true;
+    }
+    auto content = notes.channel->askNote(name, date);
+    if (!content) {
+        peer.fault("postit « " + name + " » : contenu non reçu");
+        return true;
+    }
+    if (notes.store->save(notes.user, screen, {name, date, *content}))
+        peer.note("postit « " + name + " » enregistré pour l'écran " + screen);
+    else
+        peer.fault("postit « " + name + " » : enregistrement impossible");
+    return true;
+}
+
+// The notes of the screen left are collected, those of the screen shown sent.
+void screenShown(const SessionNotes& notes, const std::string& screen)
+{
+    if (!notes.channel || !notes.store)
+        return;
+    if (notes.channel->hideNotes())
+        notes.channel->showNotes(notes.store->list(notes.user, screen));
+}
 } // namespace
 
-void runTerminal(Peer& peer, Application& app, const std::function<void(const std::vector<uint8_t>&)>& record)
+void runTerminal(Peer& peer, Application& app, const std::function<void(const std::vector<uint8_t>&)>& record,
+                 const SessionNotes& notes)
 {
     if (!sendAll(peer, app.start()))
         return;
+    std::string screen = app.screenId();
     std::vector<uint8_t> frame;
     for (;;) {
         if (peer.receive(frame, "type de message", 1) != Rx::Ok)
@@ -32,6 +93,11 @@ void runTerminal(Peer& peer, Application& app, const std::function<void(const st
         uint8_t type = frame[0];
         if (type == hostlink::kKeepAlive) {
             peer.note("keep-alive");
+            continue;
+        }
+        if (type == hostlink::kTypePostitRequest) {
+            if (!postitRequest(peer, notes))
+                return;
             continue;
         }
         if (type != hostlink::kTypeScreen) {
@@ -47,6 +113,10 @@ void runTerminal(Peer& peer, Application& app, const std::function<void(const st
             peer.fault("enregistrement refusé: " + app.problem());
         if (!sendAll(peer, out))
             return;
+        if (app.screenId() != screen) {
+            screen = app.screenId();
+            screenShown(notes, screen);
+        }
     }
 }
 

@@ -188,7 +188,7 @@ TEST_F(ApplicationTest, RandomRecordsNeverBreakTheSession)
 
 TEST_F(ApplicationTest, UnknownOptionAndKeyGiveErrorsAndHelp)
 {
-    expectError(option("7"), "0001");
+    expectError(option("6"), "0001");
     auto help = app->onRecord({24, 2, AID_HELP_IN_ERROR, 0x00, 0x01});
     EXPECT_TRUE(shows(help, "Tapez le numéro"));
     // Help for a code that is not shown is refused.

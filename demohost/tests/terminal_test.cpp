@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -173,7 +174,9 @@ TEST_P(TerminalTest, LoginAssignsTheDeviceAndShowsTheMenuThenTheSignOnAfterSignO
     std::string answer = login("operateur", "motDePasse1", "ECRAN1");
     ASSERT_EQ(answer.size(), 58u) << answer;
     EXPECT_EQ(answer.substr(0, 12), "OKECRAN1    ");
-    EXPECT_EQ(answer.substr(12, 26), std::string(26, ' ')); // no command channel
+    // The session identifier that opens its command channel: 26 letters and digits.
+    const std::string id = answer.substr(12, 26);
+    EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return std::isupper(c) || std::isdigit(c); })) << id;
     // The login authenticated the user: no second password.
     auto [type, menu] = nextScreen();
     ASSERT_EQ(type, 0);
