@@ -189,6 +189,15 @@ LoginResult commandChannel(Peer& peer, const HandshakeSettings& settings, uint32
     if (settings.scramble)
         Peer::unscramble(res.sessionId, head);
     peer.note("canal de commande : identifiant de session reçu (" + std::to_string(n) + " octets)");
+    if (settings.scramble) {
+        // The ready byte went out clear, before the connection was known as a command
+        // channel, whose frames are all scrambled: four more bytes make it read as one
+        // scrambled 1-byte frame (length, header 00 01 01 01, body 00), which the
+        // channel skips.
+        static constexpr uint8_t kRealign[4] = {0x01, 0x01, 0x01, 0x00};
+        if (::send(peer.sock(), kRealign, sizeof kRealign, MSG_NOSIGNAL) != ssize_t(sizeof kRealign))
+            return res;
+    }
     peer.brouillage = settings.scramble ? 1 : 0;
     res.dialect = Dialect::Command;
     res.ok = true;
