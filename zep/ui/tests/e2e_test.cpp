@@ -3,16 +3,60 @@
 
 #include "demohostfixture.h"
 
+#include "zep/ui/Ufpostit.h"
+#include "zep/core/commandchannel.h"
+
+#include <QAction>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
 
 using namespace zeptest;
 namespace fs = std::filesystem;
 
 namespace {
 
-class UiDemoHostTest : public DemoHostFixture {};
+class UiDemoHostTest : public DemoHostFixture {
+protected:
+    // Option 1 (the list), then F3 back: the menu's notes are collected, then sent again.
+    void leaveAndComeBack()
+    {
+        auto* view = form->view();
+        QTest::keyClick(view, Qt::Key_1);
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_TRUE(nextScreen());
+        ASSERT_NE(row(1).find("Liste des clients"), std::string::npos);
+        ASSERT_TRUE(waitFor([&] { return form->postits().count() == 0; })) << "collected when the screen changes";
+        QTest::keyClick(view, Qt::Key_F3);
+        ASSERT_TRUE(nextScreen());
+        ASSERT_NE(row(1).find("Menu principal"), std::string::npos);
+    }
+    // A new note with a name, a date and "Appeler " + bold "Dupont", centred.
+    zep::ui::Tfpostit* writeNote(const QString& name, const QString& date)
+    {
+        form->action("Crerunpostit1")->trigger();
+        auto& table = form->postits();
+        zep::ui::Tfpostit* note = table.note(table.count() - 1);
+        QTest::keyClicks(note->jdate, name);
+        note->jvdate->setText(date);
+        QTextCursor c(note->re->document());
+        c.insertText(QStringLiteral("Appeler "));
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        c.insertText(QStringLiteral("Dupont"), bold);
+        note->re->selectAll();
+        note->Centr1Click();
+        return note;
+    }
+    static uint32_t keyColour(const zep::ui::Tfpostit* note)
+    {
+        return zep::ui::toBgr(note->jdate->palette().color(QPalette::Base));
+    }
+};
 
 TEST_F(UiDemoHostTest, SignOnMenuAndEntryForm)
 {
@@ -160,6 +204,66 @@ TEST_F(UiDemoHostTest, HotspotsOfEachScreenSendTheirKeys)
             continue;
         ASSERT_NE(row(1).find("Menu principal"), std::string::npos) << p.title << ": " << row(1);
     }
+}
+
+TEST_F(UiDemoHostTest, ANoteComesBackWithItsScreen)
+{
+    toMenu();
+    zep::ui::Tfpostit* note = writeNote(QStringLiteral("  rappel client"), QStringLiteral("99/99/99"));
+    note->sb2Click();
+    // The host asked for the content: the key fields are read-only and light steel blue.
+    ASSERT_TRUE(waitFor([&] { return note->jdate->isReadOnly() && keyColour(note) == zep::core::kNoteHeldColour; }));
+    EXPECT_EQ(note->jdate->text(), QStringLiteral("RAPPEL CLIENT"));
+
+    leaveAndComeBack();
+    auto& table = form->postits();
+    ASSERT_TRUE(waitFor([&] { return table.count() == 1 && table.note(0)->isVisible(); }));
+    note = table.note(0);
+    EXPECT_EQ(note->jdate->text(), QStringLiteral("RAPPEL CLIENT"));
+    EXPECT_EQ(note->jvdate->text(), QStringLiteral("99/99/99"));
+    EXPECT_TRUE(note->jdate->isReadOnly());
+    EXPECT_EQ(keyColour(note), zep::core::kNoteHeldColour);
+    // Read back from the editor: the text, the bold word, the centred paragraph.
+    EXPECT_EQ(note->re->toPlainText(), QStringLiteral("Appeler Dupont"));
+    QTextBlock block = note->re->document()->begin();
+    EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    std::vector<std::pair<QString, bool>> runs;
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        runs.emplace_back(it.fragment().text(), it.fragment().charFormat().fontWeight() >= QFont::Bold);
+    EXPECT_EQ(runs, (std::vector<std::pair<QString, bool>>{{QStringLiteral("Appeler "), false},
+                                                           {QStringLiteral("Dupont"), true}}));
+}
+
+TEST_F(UiDemoHostTest, ANoteDueTodayIsRed)
+{
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    toMenu();
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yy"));
+    zep::ui::Tfpostit* note = writeNote(QStringLiteral("ECHEANCE"), today);
+    note->sb2Click();
+    ASSERT_TRUE(waitFor([&] { return keyColour(note) == zep::core::kNoteDueColour; }));
+    leaveAndComeBack();
+    auto& table = form->postits();
+    ASSERT_TRUE(waitFor([&] { return table.count() == 1 && table.note(0)->isVisible(); }));
+    EXPECT_EQ(table.note(0)->jvdate->text(), today);
+    EXPECT_EQ(keyColour(table.note(0)), zep::core::kNoteDueColour);
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(UiDemoHostTest, ADeletedNoteDoesNotComeBack)
+{
+    toMenu();
+    zep::ui::Tfpostit* note = writeNote(QStringLiteral("A JETER"), QStringLiteral("99/99/99"));
+    note->sb2Click();
+    ASSERT_TRUE(waitFor([&] { return keyColour(note) == zep::core::kNoteHeldColour; }));
+    note->sb3Click();
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(note->jdate->text().isEmpty());
+    EXPECT_FALSE(note->jdate->isReadOnly());
+    leaveAndComeBack();
+    // The menu's notes would follow its screen: give them the time, then none is there.
+    QTest::qWait(500);
+    EXPECT_EQ(form->postits().count(), 0);
 }
 
 } // namespace
