@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -232,6 +233,10 @@ TEST_F(UiDemoHostTest, ANoteComesBackWithItsScreen)
         runs.emplace_back(it.fragment().text(), it.fragment().charFormat().fontWeight() >= QFont::Bold);
     EXPECT_EQ(runs, (std::vector<std::pair<QString, bool>>{{QStringLiteral("Appeler "), false},
                                                            {QStringLiteral("Dupont"), true}}));
+    if (const char* shot = std::getenv("ZEP_POSTIT_SCREENSHOT")) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(shot));
+    }
 }
 
 TEST_F(UiDemoHostTest, ANoteDueTodayIsRed)
