@@ -79,6 +79,9 @@ uint8_t cp1252Byte(char32_t c)
     return it == kHigh.end() ? 0 : it->second;
 }
 
+// Control characters have no place in a note (tabs and line breaks have their own words).
+bool controlChar(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -361,7 +364,7 @@ private:
         if (st_.dest == Destination::FontTable) {
             if (b == ';')
                 commitFont();
-            else if (fontName_.size() < kMaxFontName && b >= 0x20)
+            else if (fontName_.size() < kMaxFontName && !controlChar(cp1252ToUnicode(b)))
                 appendUtf8(fontName_, cp1252ToUnicode(b));
             return;
         }
@@ -407,7 +410,7 @@ private:
 
     void emit(char32_t c)
     {
-        if (skipping() || st_.dest != Destination::Text)
+        if (skipping() || st_.dest != Destination::Text || (controlChar(c) && c != '\t'))
             return;
         CharFormat f = currentFormat();
         if (!runText_.empty() && !(f == runFormat_))
@@ -478,7 +481,7 @@ RichText readPlain(std::string_view text)
             endLine();
         } else if (b == '\n') {
             endLine();
-        } else if (b == '\t' || (b >= 0x20 && b != 0x7F)) {
+        } else if (b == '\t' || !controlChar(cp1252ToUnicode(b))) {
             appendUtf8(line, cp1252ToUnicode(b));
         }
     }
@@ -595,7 +598,7 @@ private:
                 word(out, "line");
                 continue;
             }
-            if (c < 0x20 || (c >= 0x7F && c < 0xA0 && !cp1252Byte(c)) || (fontName && c == ';'))
+            if (controlChar(c) || (fontName && c == ';'))
                 continue;
             if (pendingSpace_) {
                 out += ' ';

@@ -24,7 +24,7 @@ struct NoWindows : CommandWindows {
     {
         if (date.empty())
             return std::nullopt;
-        return PostitContent{0, "{\\rtf1 note}", date.size() % 2 == 0};
+        return PostitContent{0, "{\\rtf1 note}", false}; // a due note only waits
     }
     void postitHeld(int) override {}
     void colourPostit(int, uint32_t) override {}
@@ -38,11 +38,21 @@ struct NoDesktop : Desktop {
     void open(const std::string&) override {}
 };
 
+// Removed when the fuzzer ends.
+struct Folder {
+    std::string base = std::filesystem::temp_directory_path().string() + "/fuzz_channel_" + std::to_string(::getpid());
+    std::string path = base + "/zeptemp";
+    ~Folder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(base, ec);
+    }
+};
+
 const std::string& folder()
 {
-    static const std::string f = std::filesystem::temp_directory_path().string() + "/fuzz_channel_"
-                                 + std::to_string(::getpid()) + "/zeptemp";
-    return f;
+    static const Folder f;
+    return f.path;
 }
 
 } // namespace
