@@ -129,6 +129,7 @@ Tzform::Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession
     hooks.send = [this](const core::PostitRequest& r) { session::sendPostitRequest(session_->link(), r); };
     hooks.screen = [this] { return session_->idecran(); };
     hooks.repaint = [this] { view_->update(); };
+    hooks.pointer = [this](QPoint global) { feedLoupe(global); };
     postits_ = std::make_unique<PostitTable>(this, action("Afficherlespostit1"), std::move(hooks));
     session_->setChannel(std::make_unique<session::CommandChannel>(*postits_, desktop_));
 }

@@ -30,6 +30,8 @@ Tfpostit* PostitTable::newNote()
             hooks_.send(core::postitRequest(action, hooks_.screen ? hooks_.screen() : std::string(), note->name(),
                                             note->date()));
     };
+    if (hooks_.pointer)
+        QObject::connect(note, &Tfpostit::pointerMoved, note, hooks_.pointer);
     notes_.emplace_back(note);
     return note;
 }

@@ -27,6 +27,8 @@ public:
         std::function<std::string()> screen;
         // Repaints the session window.
         std::function<void()> repaint;
+        // The pointer moved over a note (the magnifier follows it).
+        std::function<void(QPoint)> pointer;
     };
     // session: parent of the notes; shown: the "Cacher/Afficher les postit" item.
     PostitTable(QWidget* session, QAction* shown, Hooks hooks);
