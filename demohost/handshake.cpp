@@ -224,7 +224,7 @@ LoginResult handshake(Peer& peer, const HandshakeSettings& settings)
     }
     if (!readBody(peer, f, first))
         return res;
-    peer.trace().frame(peer.id(), true, f.data(), f.size(), false, "code page");
+    peer.traceIn(f.data(), f.size(), false, "code page");
     uint32_t cp = hostlink::getBE32(f.data());
     auto table = peer.codec().tabhote(cp);
     if (!table) {

@@ -268,10 +268,14 @@ TEST_F(ChannelTest, MenuOptionsPushADocumentAndAskForOne)
     text << in.rdbuf();
     // windows-1252 on the PC.
     EXPECT_NE(text.str().find("Bienvenue sur l'h\xF4te de d\xE9monstration"), std::string::npos) << text.str();
-    {
+    // Opened once the closing frame is read, which may come after the menu.
+    auto opened = [&] {
         std::lock_guard lock(desktop.mutex);
-        EXPECT_EQ(desktop.targets, std::vector<std::string>{temp + "/Bienvenue.txt"});
-    }
+        return desktop.targets;
+    };
+    for (int i = 0; i < 500 && opened().empty(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(opened(), std::vector<std::string>{temp + "/Bienvenue.txt"});
     option("8");
     ASSERT_TRUE(nextScreen("Choisissez le document"));
     EXPECT_EQ(events(1), std::vector<std::string>{"choose"});

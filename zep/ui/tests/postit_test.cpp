@@ -124,8 +124,9 @@ TEST_F(PostitTest, SaveChecksTheNoteBeforeSendingItsRequest)
         n->sb2Click();
         EXPECT_EQ(requests(), c.sent) << c.name.toStdString() << " " << c.date.toStdString();
         EXPECT_EQ(messages.empty() ? QString() : messages.front(), c.message) << c.date.toStdString();
-        if (!c.sent.empty())
+        if (!c.sent.empty()) {
             EXPECT_EQ(n->due, c.due) << c.date.toStdString();
+        }
     }
     EXPECT_EQ(n->jdate->text(), QStringLiteral("C"));
 }
