@@ -66,13 +66,13 @@ bool postitRequest(Peer& peer, const SessionNotes& notes)
     return true;
 }
 
-// The notes of the screen left are collected, those of the screen shown sent.
+// The notes of a screen go as it is left, before the next screen; those of the
+// next one come once it is shown.
+bool screenLeft(const SessionNotes& notes) { return notes.channel && notes.store && notes.channel->hideNotes(); }
+
 void screenShown(const SessionNotes& notes, const std::string& screen)
 {
-    if (!notes.channel || !notes.store)
-        return;
-    if (notes.channel->hideNotes())
-        notes.channel->showNotes(notes.store->list(notes.user, screen));
+    notes.channel->showNotes(notes.store->list(notes.user, screen));
 }
 } // namespace
 
@@ -111,12 +111,13 @@ void runTerminal(Peer& peer, Application& app, const std::function<void(const st
         auto out = app.onRecord(frame);
         if (!app.problem().empty())
             peer.fault("enregistrement refusé: " + app.problem());
+        const bool changed = app.screenId() != screen;
+        const bool collected = changed && screenLeft(notes);
         if (!sendAll(peer, out))
             return;
-        if (app.screenId() != screen) {
-            screen = app.screenId();
+        screen = app.screenId();
+        if (collected)
             screenShown(notes, screen);
-        }
     }
 }
 
