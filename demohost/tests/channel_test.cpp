@@ -116,7 +116,7 @@ protected:
         fs::remove_all(dir);
     }
 
-    // The terminal login, its command channel served by the reader, the sign-on.
+    // The terminal login and its command channel served by the reader.
     void logOn()
     {
         hostlink::TerminalLoginRequest req;
@@ -138,11 +138,7 @@ protected:
         temp = (dir / "zeptemp" / "1").string();
         channel = std::make_unique<zep::core::CommandReader>(commandLink, temp, windows, desktop);
         reader = std::thread([this] { channel->run(); });
-        ASSERT_TRUE(nextScreen("Utilisateur"));
-        Bytes rec{7, 53, kEnter};
-        append(rec, field(7, 53, "operateur", 10));
-        append(rec, field(8, 53, "motDePasse1", 20));
-        sendRecord(rec);
+        // The login authenticated the user: the first screen is the menu.
         ASSERT_TRUE(nextScreen("Menu principal"));
     }
 
@@ -238,7 +234,6 @@ protected:
 TEST_F(ChannelTest, NotesAreKeptPerScreenAndComeBackWithIt)
 {
     logOn();
-    EXPECT_EQ(events(1), (std::vector<std::string>{"destroy"})); // the sign-on screen was left
     postitRequest("SAVE", "MENU", "RAPPEL");
     EXPECT_EQ(events(2), (std::vector<std::string>{"content RAPPEL|99/99/99", "held"}));
 
@@ -260,7 +255,6 @@ TEST_F(ChannelTest, NotesAreKeptPerScreenAndComeBackWithIt)
 TEST_F(ChannelTest, MenuOptionsPushADocumentAndAskForOne)
 {
     logOn();
-    events(1);
     option("7");
     ASSERT_TRUE(nextScreen("Bienvenue.txt envoy"));
     std::ifstream in(fs::path(temp) / "Bienvenue.txt", std::ios::binary);
@@ -311,7 +305,7 @@ TEST_F(ChannelTest, OnlyTheSessionItselfOpensItsChannel)
     EXPECT_NE(t.find("en a d\xC3\xA9j\xC3\xA0 un"), std::string::npos);
     // The session's own channel still works.
     postitRequest("SAVE", "MENU", "NOTE");
-    EXPECT_EQ(events(3), (std::vector<std::string>{"destroy", "content NOTE|99/99/99", "held"})) << trace();
+    EXPECT_EQ(events(2), (std::vector<std::string>{"content NOTE|99/99/99", "held"})) << trace();
 }
 
 } // namespace
