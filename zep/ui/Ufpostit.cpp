@@ -1,6 +1,6 @@
 #include "Ufpostit.h"
 
-#include "keymap.h"
+#include "keyevents.h"
 #include "messages.h"
 #include "richtext.h"
 #include "screenview.h"
@@ -39,8 +39,6 @@ namespace zep::ui {
 
 namespace {
 
-constexpr quint32 kKeysymAltL = 0xffe9;
-constexpr quint32 kScanAltL = 64;
 const QColor kContentColour(255, 255, 125);
 
 // Typed names are upper case.
@@ -472,10 +470,10 @@ bool Tfpostit::eventFilter(QObject* obj, QEvent* e)
 
 bool Tfpostit::FormKeyDown(QKeyEvent* e)
 {
-    const quint32 vk = e->nativeVirtualKey(), sc = e->nativeScanCode();
-    if (e->key() == Qt::Key_Control && (vk == kKeysymControlL || sc == kScanControlL))
+    const uint32_t side = keyCode(*e);
+    if (side == core::key::ControlL)
         leftCtrl_ = true;
-    if (e->key() == Qt::Key_Alt && (vk == kKeysymAltL || sc == kScanAltL))
+    if (side == core::key::AltL)
         leftAlt_ = true;
     const Qt::KeyboardModifiers mods = e->modifiers();
     if (leftCtrl_ && (mods & Qt::ControlModifier) && (mods & Qt::KeypadModifier)

@@ -5,7 +5,7 @@
 #include "fixture.h"
 
 #include "zep/ui/Ufpostit.h"
-#include "zep/ui/keymap.h"
+#include "zep/ui/keyevents.h"
 #include "zep/ui/postits.h"
 #include "zep/ui/richtext.h"
 
@@ -136,7 +136,7 @@ TEST_F(PostitTest, LeftCtrlKeypadKeysSetTheOpacityAndLeftAltArrowsMoveTheNote)
     Tfpostit* n = create();
     ASSERT_NE(n, nullptr);
     QWidget* w = n->re;
-    key(w, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, zep::ui::kKeysymControlL);
+    key(w, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 0xffe3);
     for (int i = 0; i < 20; ++i)
         key(w, QEvent::KeyPress, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
     EXPECT_EQ(n->sbtrans->value(), 55);
@@ -145,12 +145,12 @@ TEST_F(PostitTest, LeftCtrlKeypadKeysSetTheOpacityAndLeftAltArrowsMoveTheNote)
     key(w, QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     EXPECT_EQ(n->sbtrans->value(), zep::ui::kMinOpacity + 10);
     EXPECT_NEAR(n->windowOpacity(), 60 / 255.0, 0.01);
-    key(w, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, zep::ui::kKeysymControlL);
+    key(w, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, 0xffe3);
     // The right Ctrl key leaves the opacity alone.
-    key(w, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, zep::ui::kKeysymControlR);
+    key(w, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 0xffe4);
     key(w, QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     EXPECT_EQ(n->sbtrans->value(), zep::ui::kMinOpacity + 10);
-    key(w, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, zep::ui::kKeysymControlR);
+    key(w, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, 0xffe4);
 
     const QRect screen = form->screen()->geometry();
     n->move(100, 100);
