@@ -187,7 +187,9 @@ TEST_F(NetworkTest, ARealClientIsServedWhileSlowClientsHoldConnections)
     hostlink::LinkState link;
     std::string error;
     ASSERT_GE(login(link, kUser, kPassword, &error), 0) << error;
-    EXPECT_LT(Clock::now() - begin, 1s) << "the real client waited behind the slow ones";
+    // Served one after the other, it would wait for the slow ones' 30 s deadline; the
+    // bound leaves room for a loaded machine.
+    EXPECT_LT(Clock::now() - begin, 10s) << "the real client waited behind the slow ones";
     hostlink::closeSocket(link.sock);
     for (auto until = Clock::now() + 5s; server->connections() > 300 && Clock::now() < until;)
         std::this_thread::sleep_for(10ms);
