@@ -35,6 +35,9 @@ Options :
   --no-scramble         trames en clair après l'ouverture de session
                         (les mots de passe restent brouillés)
   --ccsid 297|37        code page EBCDIC de l'hôte (défaut 297, français)
+  --tls CERTIFICAT CLE  TLS sous chaque connexion, avec ce certificat (PEM,
+                        suivi de sa chaîne) et sa clé ; l'empreinte SHA-256 à
+                        donner aux clients (clé empreinte) est affichée
   --trace FICHIER       trace de chaque trame reçue et envoyée, et des erreurs
                         des clients (mots de passe masqués)
   --updates DOSSIER     propose aux terminaux la liste de mise à jour des
@@ -121,6 +124,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "demohost : code page %s non prévu (297 ou 37)\n", v.c_str());
                 return 2;
             }
+        } else if (a == "--tls" && takeValue(i, argc, argv, v) && takeValue(i, argc, argv, opt.tlsKey)) {
+            opt.tlsCertificate = v;
         } else if (a == "--trace" && takeValue(i, argc, argv, v)) {
             opt.tracePath = v;
         } else if (a == "--updates" && takeValue(i, argc, argv, v)) {
@@ -174,6 +179,8 @@ int main(int argc, char** argv)
             std::printf("Utilisateur DEMO créé.\n");
     }
     std::printf("demohost écoute sur %s:%d (données : %s)\n", opt.bind.c_str(), server.port(), opt.dataFolder.c_str());
+    if (std::string fp = server.tlsFingerprint(); !fp.empty())
+        std::printf("TLS, empreinte SHA-256 du certificat : %s\n", fp.c_str());
     std::fflush(stdout);
 
     struct sigaction sa{};

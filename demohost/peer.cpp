@@ -2,8 +2,8 @@
 
 #include "hostlink/frames.h"
 #include "hostlink/scramble.h"
+#include "hostlink/transport.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -19,18 +19,14 @@ bool Peer::readRaw(uint8_t* p, std::size_t n)
     while (got < n) {
         if (deadline_) {
             auto left = duration_cast<milliseconds>(*deadline_ - steady_clock::now()).count();
-            pollfd ready{sock_, POLLIN, 0};
-            int r = left > 0 ? ::poll(&ready, 1, int(std::min<long long>(left, 1 << 30))) : 0;
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r == 0) {
+            auto ready = left > 0 ? hostlink::waitForInput(sock_, -1, int(std::min<long long>(left, 1 << 30)))
+                                  : hostlink::Wait::Timeout;
+            if (ready == hostlink::Wait::Timeout) {
                 pastDeadline_ = true;
                 return false;
             }
         }
-        ssize_t r = ::recv(sock_, p + got, n - got, 0);
-        if (r < 0 && errno == EINTR)
-            continue;
+        int r = hostlink::receiveBytes(sock_, p + got, n - got);
         if (r <= 0)
             return false;
         got += std::size_t(r);

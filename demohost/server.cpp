@@ -16,6 +16,8 @@
 #include "demohost/users.h"
 #include "hostlink/frames.h"
 #include "hostlink/protocol.h"
+#include "hostlink/tls.h"
+#include "hostlink/transport.h"
 
 #include <sodium.h>
 
@@ -100,6 +102,7 @@ struct Server::Impl {
     std::optional<HostCodec> codec;
     std::unique_ptr<Trace> trace;
     std::unique_ptr<LoginGuard> guard;
+    std::unique_ptr<hostlink::TlsServer> tls;
     std::string dbPath;
     int listenSock = -1;
     int port = 0;
@@ -177,6 +180,13 @@ bool Server::start(std::string* error)
     d.guard = std::make_unique<LoginGuard>(GuardLimits{d.opt.verifications});
     if (!d.opt.demoFiles.empty())
         seedObjectFiles(d.opt.demoFiles, d.opt.dataFolder + "/ifs/" + kObjectFilesFolder);
+    if (!d.opt.tlsCertificate.empty() || !d.opt.tlsKey.empty()) {
+        if (d.opt.tlsCertificate.empty() || d.opt.tlsKey.empty())
+            return fail("TLS : il faut le certificat et sa clé");
+        d.tls = hostlink::TlsServer::load(d.opt.tlsCertificate, d.opt.tlsKey, why);
+        if (!d.tls)
+            return fail("TLS : " + why);
+    }
 
     int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
@@ -211,6 +221,11 @@ bool Server::start(std::string* error)
 }
 
 int Server::port() const { return impl_->port; }
+
+std::string Server::tlsFingerprint() const
+{
+    return impl_->tls ? hostlink::fingerprintText(impl_->tls->fingerprint()) : std::string();
+}
 
 int Server::connections() const
 {
@@ -296,6 +311,7 @@ void Server::Impl::acceptLoop()
                 if (--perAddress[address] <= 0)
                     perAddress.erase(address);
             }
+            hostlink::detachTransport(s);
             ::shutdown(s, SHUT_RDWR);
             ::close(s);
             c.done = true;
@@ -339,8 +355,10 @@ bool Server::Impl::admit(int sock, uint32_t address)
 // A ready byte that is not 0 tells the client the host cannot take it.
 void Server::Impl::refuse(int sock, uint32_t address, const char* why)
 {
+    // Under TLS a clear byte would only be a failed handshake to the client.
     uint8_t frame[5] = {0, 0, 0, 1, kNotReady};
-    ::send(sock, frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (!tls)
+        ::send(sock, frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL);
     ::close(sock);
     in_addr a{htonl(address)};
     char dotted[INET_ADDRSTRLEN] = {};
@@ -366,6 +384,14 @@ void Server::Impl::serve(int sock, int id, const std::string& address)
     const auto deadline = std::chrono::steady_clock::now() + opt.loginDeadline;
     peer.setDeadline(deadline);
     peer.note("connexion");
+    if (tls) {
+        std::string why;
+        if (!tls->accept(sock, deadline, why)) {
+            peer.note("TLS refusé : " + why);
+            return;
+        }
+        peer.note("TLS établi");
+    }
     LoginResult login = handshake(peer, HandshakeSettings{opt.scramble, opt.updateFolder, opt.terminalWait,
                                                           opt.loginDeadline});
     if (login.updates) {

@@ -25,6 +25,10 @@ struct Options {
     // library logins then wait terminalWait before their scramble flag.
     std::string updateFolder;
     std::chrono::milliseconds terminalWait{1000};
+    // TLS under every connection: the certificate (PEM, its chain after it) and
+    // its key. Both empty: plain TCP.
+    std::string tlsCertificate;
+    std::string tlsKey;
 
     // A network server's bounds: connections at once, in all and from one
     // address; time for a whole login and for one query; passwords verified at once.
@@ -46,6 +50,8 @@ public:
     // Opens the data folder (seeding it when new) and starts listening.
     bool start(std::string* error = nullptr);
     int port() const;
+    // SHA-256 of the TLS certificate as clients pin it ("AB:CD:..."); empty without TLS.
+    std::string tlsFingerprint() const;
     // Connections open at this moment.
     int connections() const;
     // Closes the listener and every connection, and joins their threads.

@@ -1,10 +1,9 @@
 #include "frames.h"
 
 #include "scramble.h"
+#include "transport.h"
 
 #include <cerrno>
-#include <sys/socket.h>
-#include <sys/uio.h>
 
 namespace hostlink {
 
@@ -12,46 +11,12 @@ namespace {
 
 int lastError() { return errno != 0 ? errno : EIO; }
 
-// Sends the head and the body in one call where the socket takes them, so a
-// frame leaves as one segment; false on failure (errno says why).
-bool sendFrame(int sock, const uint8_t* head, std::size_t headLen, const uint8_t* body, std::size_t bodyLen)
-{
-    iovec parts[2] = {{const_cast<uint8_t*>(head), headLen}, {const_cast<uint8_t*>(body), bodyLen}};
-    iovec* part = parts;
-    int count = bodyLen > 0 ? 2 : 1;
-    std::size_t left = headLen + bodyLen;
-    while (left > 0) {
-        msghdr msg{};
-        msg.msg_iov = part;
-        msg.msg_iovlen = std::size_t(count);
-        ssize_t sent = ::sendmsg(sock, &msg, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        left -= std::size_t(sent);
-        std::size_t done = std::size_t(sent);
-        while (count > 0 && done >= part->iov_len) {
-            done -= part->iov_len;
-            ++part;
-            --count;
-        }
-        if (count > 0) {
-            part->iov_base = static_cast<uint8_t*>(part->iov_base) + done;
-            part->iov_len -= done;
-        }
-    }
-    return true;
-}
-
 // Reads exactly n bytes. Returns n, or the failing read's result (0 closed, -1 error).
 int recvAll(int sock, uint8_t* data, std::size_t n)
 {
     std::size_t got = 0;
     while (got < n) {
-        ssize_t r = ::recv(sock, data + got, n - got, 0);
-        if (r < 0 && errno == EINTR)
-            continue;
+        int r = receiveBytes(sock, data + got, n - got);
         if (r <= 0)
             return r == 0 ? 0 : -1;
         got += std::size_t(r);
@@ -91,7 +56,7 @@ int envtrame(int sock, uint8_t* data, int n, uint8_t scrambled)
         headLen += kScrambleHeaderSize;
     }
     errno = 0;
-    if (!sendFrame(sock, head, headLen, data, std::size_t(n)))
+    if (!sendBytes(sock, head, headLen, data, std::size_t(n)))
         return lastError();
     return 0;
 }

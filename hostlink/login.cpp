@@ -139,7 +139,7 @@ std::string displayNameToSend(const std::string& text)
 }
 
 int libraryOpen(LinkState& link, const char* host, const char* port, const char* user,
-                const char* password, uint8_t* flag, char* errtext)
+                const char* password, uint8_t* flag, char* errtext, const TlsKeys& tls)
 {
     link.brouillage = 0;
     const std::string hostText = host ? host : "";
@@ -156,12 +156,19 @@ int libraryOpen(LinkState& link, const char* host, const char* port, const char*
     int portNumber = parsePort(port);
     if (portNumber < 0)
         return fail("Num\xE9ro de port invalide : \"" + portText + "\"", false);
+    TlsChoice secure;
+    std::string why;
+    if (!chooseTls(hostText, portText, tls, secure, why))
+        return fail(why, false);
 
     SocketRecord rec;
     ouvresock(portNumber, hostText, rec);
     link.sock = rec.sock;
     if (!connectSocket(rec))
         return fail(connectFailureText(hostText, portText), true);
+    // The host proves who it is before a byte of ours leaves.
+    if (secure.on && !startTls(link.sock, hostText, portText, secure, why))
+        return fail(why, true);
 
     if (receiveByte(link.sock) != kReady)
         return fail({}, false);
@@ -201,6 +208,12 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
         return TerminalLoginResult::Failed;
     };
 
+    TlsChoice secure;
+    std::string why;
+    if (!chooseTls(req.host, req.port, req.tls, secure, why)) {
+        ui.showError(why);
+        return TerminalLoginResult::Failed;
+    }
     int portNumber = parsePort(req.port.c_str());
     SocketRecord rec;
     ouvresock(portNumber < 0 ? 0 : portNumber, req.host, rec);
@@ -212,6 +225,13 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
         closeSocket(link.sock);
         return TerminalLoginResult::Failed;
     }
+    // The host proves who it is before a byte of ours leaves.
+    if (secure.on && !startTls(link.sock, req.host, req.port, secure, why)) {
+        ui.showError(why);
+        closeSocket(link.sock);
+        return TerminalLoginResult::Failed;
+    }
+    out.tls = secure.on;
     if (receiveByte(link.sock) != kReady) {
         closeSocket(link.sock);
         return TerminalLoginResult::Failed;
@@ -276,7 +296,8 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
     if (!out.idsession.empty()) {
         SocketRecord cmd;
         ouvresock(portNumber, req.host, cmd);
-        if (connectSocket(cmd)) {
+        // The second connection is held to the same host check: without it, no command channel.
+        if (connectSocket(cmd) && (!secure.on || startTls(cmd.sock, req.host, req.port, secure, why))) {
             MessageBuffer id{};
             std::memcpy(id.data(), out.idsession.data(), out.idsession.size());
             traduit(unsigned(out.idsession.size()), id.data(), link.tabpc.data());

@@ -5,6 +5,7 @@
 
 #include "link.h"
 #include "socket.h"
+#include "tlsconfig.h"
 #include "update.h"
 
 #include <string>
@@ -13,9 +14,10 @@ namespace hostlink {
 
 // Library opening. Returns the socket, or -1 with the reason written into
 // errtext (a caller-cleared area of at least kMessageCapacity bytes, written
-// without a terminating zero). Texts are windows-1252.
+// without a terminating zero). Texts are windows-1252. tls: the caller's own
+// TLS keys, over tls.ini's.
 int libraryOpen(LinkState& link, const char* host, const char* port, const char* user,
-                const char* password, uint8_t* flag, char* errtext);
+                const char* password, uint8_t* flag, char* errtext, const TlsKeys& tls = {});
 
 // What the terminal opening shows in its dialog.
 class TerminalLoginUi : public UpdateUi {
@@ -40,6 +42,7 @@ struct TerminalLoginRequest {
     bool updatesAllowed = false;   // the profile lets this host update the program (maj=O)
     std::string programFolder;     // where updates land and the marker lives
     std::string programPath;       // the running program, for the restart check
+    TlsKeys tls;                   // the profile's TLS keys, over tls.ini's
 };
 
 struct TerminalSession {
@@ -50,6 +53,7 @@ struct TerminalSession {
     std::string dotted;            // server address, dotted
     std::string downloadFolder;    // program folder + "/" + dotted address
     int localPort = 0;
+    bool tls = false;              // both connections go through TLS
     std::string deviceName;
     std::string idsession;
     std::string titleLabel;        // set by the caller to the version label; a login answer may replace it

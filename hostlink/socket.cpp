@@ -1,5 +1,7 @@
 #include "socket.h"
 
+#include "transport.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <map>
@@ -153,6 +155,7 @@ bool connectSocket(const SocketRecord& rec)
 void closeSocket(int& sock)
 {
     if (sock >= 0) {
+        detachTransport(sock);
         ::shutdown(sock, SHUT_RDWR);
         ::close(sock);
     }

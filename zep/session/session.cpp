@@ -5,12 +5,11 @@
 #include "hostlink/folders.h"
 #include "hostlink/protocol.h"
 #include "hostlink/socket.h"
+#include "hostlink/transport.h"
 
-#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 
-#include <cerrno>
 #include <climits>
 #include <vector>
 
@@ -174,14 +173,15 @@ bool Session::waitForMessage()
         keepAlive_.clearChanged();
         auto left = keepAlive_.untilDue();
         int timeout = left ? int(std::min<long long>(left->count(), INT_MAX)) : -1;
-        pollfd fds[2] = {{login_.link.sock, POLLIN, 0}, {keepAlive_.changedFd(), POLLIN, 0}};
-        int n = ::poll(fds, 2, timeout);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || fds[0].revents != 0)
+        switch (hostlink::waitForInput(login_.link.sock, keepAlive_.changedFd(), timeout)) {
+        case hostlink::Wait::Input:
+        case hostlink::Wait::Failed:
             return true; // the receive tells what it is
-        if (n > 0)
+        case hostlink::Wait::Other:
             continue; // a new deadline
+        case hostlink::Wait::Timeout:
+            break;
+        }
         handover_.runAndWait([this] {
             if (!closed_ && keepAlive_.takeDue())
                 sendKeepAlive();
