@@ -275,6 +275,7 @@ void Tfzep1::bconClick()
     req.displayName = toPc(eecran->text());
     req.graphical = cbig->isChecked();
     req.updatesAllowed = app_.profile.maj;
+    req.tls = app_.profile.tls;
     req.programFolder = app_.programFolder;
     req.programPath = app_.programPath;
 

@@ -9,8 +9,11 @@ QString sessionCaption(const hostlink::TerminalSession& s)
     auto pc = [](const std::string& t) { return QString::fromStdString(cp1252ToUtf8(t)); };
     QString title = pc(s.titleLabel) + QStringLiteral(" Connecté à ") + pc(s.hostText) + " (" + pc(s.dotted)
                     + ") port " + pc(s.portText);
-    if (s.link.brouillage == 1)
-        title += QStringLiteral(" Crypté");
+    // Scrambling hides nothing from whoever reads the line: only TLS is called encrypted.
+    if (s.tls)
+        title += QStringLiteral(" Chiffré (TLS)");
+    else if (s.link.brouillage == 1)
+        title += QStringLiteral(" Brouillé (non chiffré)");
     title += "   " + pc(s.deviceName);
     while (title.endsWith(QLatin1Char(' ')))
         title.chop(1);

@@ -2,6 +2,8 @@
 // The session profile (.zep): what the connection dialog and the session window
 // keep between runs.
 
+#include "hostlink/tlsconfig.h"
+
 #include <string>
 
 namespace zep::ui {
@@ -28,6 +30,7 @@ struct Profile {
     bool bkeepa = false;
     std::string tkeepa = "00";
     bool maj = false;         // the host may update the program (never written)
+    hostlink::TlsKeys tls;    // tls and empreinte, over tls.ini's (never written)
     // window
     bool igraph = true;
     std::string image;      // as written in the profile (a bare name is in the program folder)

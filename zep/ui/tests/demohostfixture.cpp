@@ -59,7 +59,7 @@ Bytes DemoHostFixture::lastRecord()
     return all.empty() ? Bytes{} : all.back();
 }
 
-void DemoHostFixture::logOn()
+void DemoHostFixture::connectClick()
 {
     dialog->ehote->setText("127.0.0.1");
     dialog->eport->setText(QString::number(server->port()));
@@ -67,6 +67,11 @@ void DemoHostFixture::logOn()
     dialog->euser->setText(kUser);
     dialog->emop->setText(kPassword);
     dialog->bconClick();
+}
+
+void DemoHostFixture::logOn()
+{
+    connectClick();
     ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
     form = dialog->sessionWindow();
     ASSERT_TRUE(form);

@@ -23,7 +23,9 @@ protected:
     bool nextScreen() { return waitFor([&] { return unlocked(); }, 15000); }
     std::string row(int r);
     Bytes lastRecord();
-    // The connection dialog filled and Connexion clicked; the sign-on screen shown.
+    // The connection dialog filled and Connexion clicked.
+    void connectClick();
+    // connectClick, and the first screen shown.
     void logOn();
     // logOn, and the main menu is there (the login has authenticated the user).
     void toMenu();

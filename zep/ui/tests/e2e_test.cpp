@@ -5,6 +5,7 @@
 
 #include "zep/ui/Ufpostit.h"
 #include "zep/core/commandchannel.h"
+#include "hostlink/testing/testcerts.h"
 
 #include <QAction>
 #include <QDate>
@@ -15,6 +16,8 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextEdit>
+
+#include <fstream>
 
 using namespace zeptest;
 namespace fs = std::filesystem;
@@ -65,7 +68,7 @@ TEST_F(UiDemoHostTest, SignOnMenuAndEntryForm)
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(form->windowTitle().contains(QStringLiteral(" Connecté à 127.0.0.1 (127.0.0.1) port ")));
-    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" Crypté   DSP01")));
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" Brouillé (non chiffré)   DSP01")));
     // The connection dialog's password was enough: the menu comes at once.
     EXPECT_NE(row(1).find("Menu principal"), std::string::npos);
     EXPECT_NE(row(18).find("Bienvenue, OPERATEUR."), std::string::npos) << row(18);
@@ -269,6 +272,46 @@ TEST_F(UiDemoHostTest, ADeletedNoteDoesNotComeBack)
     // The menu's notes would follow its screen: give them the time, then none is there.
     QTest::qWait(500);
     EXPECT_EQ(form->postits().count(), 0);
+}
+
+// The same host behind TLS, its self-signed certificate pinned in the profile.
+TEST_F(UiDemoHostTest, TlsSessionWithThePinnedCertificateOnly)
+{
+    const auto cert = tlstest::selfSigned({"127.0.0.1"});
+    const auto files = tlstest::write(cert, dir.string(), "host");
+    server->stop();
+    options.tlsCertificate = files.certificate;
+    options.tlsKey = files.key;
+    options.tracePath = (dir / "trace.txt").string();
+    server = std::make_unique<demohost::Server>(options);
+    std::string error;
+    ASSERT_TRUE(server->start(&error)) << error;
+
+    // Another certificate's fingerprint: refused before the password leaves.
+    state.profile.tls = {std::string("O"), std::string(64, 'A')};
+    connectClick();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral(" Oh Oh Oh|Connexion TLS à 127.0.0.1 sur le port ")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("l'empreinte du certificat de l'hôte n'est pas celle attendue")))
+        << messages[0].toStdString();
+    EXPECT_FALSE(dialog->sessionWindow());
+    EXPECT_TRUE(dialog->bcon->isEnabled());
+    messages.clear();
+
+    state.profile.tls = {std::string("O"), hostlink::fingerprintText(tlstest::fingerprintOf(cert.certificate))};
+    logOn();
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" Chiffré (TLS)   DSP01")))
+        << form->windowTitle().toStdString();
+    EXPECT_NE(row(1).find("Menu principal"), std::string::npos);
+    signOff();
+
+    std::ifstream trace(dir / "trace.txt");
+    std::string line, first;
+    while (std::getline(trace, line))
+        if (line.find(" #1 ") != std::string::npos)
+            first += line + "\n";
+    EXPECT_NE(first.find("TLS refusé"), std::string::npos) << first;
+    EXPECT_EQ(first.find("octets"), std::string::npos) << "no frame either way: " << first;
 }
 
 } // namespace

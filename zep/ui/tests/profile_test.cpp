@@ -55,7 +55,7 @@ TEST_F(UiProfileTest, ReadsEveryKeyAndKeepsDefaultsOfMissingOnes)
 {
     std::string path = file("a.zep",
                             "[hote]\r\nadresse=host1\r\nport=4400\r\necran=dsp01\r\nuser=bob\r\nbkeepa= o \r\n"
-                            "tkeepa=05\r\nmaj=o\r\n[window]\r\nigraph=N\r\nnoimage=O\r\ndebug=O\r\nlog=O\r\ntop=10\r\n"
+                            "tkeepa=05\r\nmaj=o\r\ntls=O\r\nempreinte=AB:CD\r\n[window]\r\nigraph=N\r\nnoimage=O\r\ndebug=O\r\nlog=O\r\ntop=10\r\n"
                             "left=20\r\nwidth=900\r\nheight=700\r\nwinmax=O\r\nfontname=Liberation Mono\r\n"
                             "fontstyle=UNDER,BOLD\r\ncadre=O\r\nregle=O\r\ncouleur_regle=255\r\ntouches=O\r\n"
                             "conserv_touches=O\r\nboutons=flat\r\ndfrwrt=2\r\nhotspots=N\r\nhotclic=1\r\n"
@@ -70,6 +70,8 @@ TEST_F(UiProfileTest, ReadsEveryKeyAndKeepsDefaultsOfMissingOnes)
     EXPECT_TRUE(p.bkeepa);
     EXPECT_EQ(p.tkeepa, "05");
     EXPECT_TRUE(p.maj);
+    EXPECT_EQ(p.tls.tls, "O");
+    EXPECT_EQ(p.tls.empreinte, "AB:CD");
     EXPECT_FALSE(p.igraph);
     EXPECT_TRUE(p.noimage && p.debug && p.log && p.winmax && p.cadre && p.regle && p.touches);
     EXPECT_TRUE(p.conservTouches && p.flatButtons);
@@ -97,6 +99,7 @@ TEST_F(UiProfileTest, ReadsEveryKeyAndKeepsDefaultsOfMissingOnes)
     EXPECT_TRUE(d.igraph);
     EXPECT_EQ(d.tkeepa, "00");
     EXPECT_FALSE(d.maj) << "no update without the user's leave";
+    EXPECT_FALSE(d.tls.tls || d.tls.empreinte) << "tls.ini decides";
     EXPECT_EQ(d.couleurRegle, 65280);
     EXPECT_EQ(d.gros, 2);
     EXPECT_EQ(d.loupeWidth, 220);
@@ -305,10 +308,10 @@ TEST(SessionCaption, FollowsTheLengthOfTheLoginAnswer)
         const char* caption;
     };
     const Case cases[] = {
-        {"OK", "V 2.0.0 Connecté à hote (10.0.0.1) port 4000 Crypté"},
-        {"OK" + device + id + "Zep DE", "V 2.0.0 Connecté à hote (10.0.0.1) port 4000 Crypté   DSP01"},  // 44
-        {"OK" + device + id + "Zep DEMOHOST        ", "Zep DEMOHOST Connecté à hote (10.0.0.1) port 4000 Crypté   DSP01"},
-        {"OK" + device + id + std::string(20, ' '), "V 2.0.0 Connecté à hote (10.0.0.1) port 4000 Crypté   DSP01"},
+        {"OK", "V 2.0.0 Connecté à hote (10.0.0.1) port 4000 Brouillé (non chiffré)"},
+        {"OK" + device + id + "Zep DE", "V 2.0.0 Connecté à hote (10.0.0.1) port 4000 Brouillé (non chiffré)   DSP01"},  // 44
+        {"OK" + device + id + "Zep DEMOHOST        ", "Zep DEMOHOST Connecté à hote (10.0.0.1) port 4000 Brouillé (non chiffré)   DSP01"},
+        {"OK" + device + id + std::string(20, ' '), "V 2.0.0 Connecté à hote (10.0.0.1) port 4000 Brouillé (non chiffré)   DSP01"},
     };
     for (const Case& c : cases) {
         hostlink::TerminalSession s;
@@ -345,6 +348,31 @@ TEST(UiKeyMapTest, ChordTextsAgreeWithQt)
     EXPECT_TRUE(chordLabel({zep::core::key::Return, zep::core::mod::Shift}).endsWith(QStringLiteral("+Entrée")));
     EXPECT_TRUE(chordLabel({zep::core::key::Enter, 0}).endsWith(QStringLiteral("Entrée du pavé")));
     EXPECT_EQ(chordsLabel({}), QStringLiteral("Aucune touche"));
+}
+
+TEST(SessionCaption, TellsTlsFromScrambling)
+{
+    struct Case {
+        bool tls;
+        uint8_t brouillage;
+        const char* caption;
+    } cases[] = {
+        {true, 1, "V 2.0.0 Connecté à hote (10.0.0.1) port 4000 Chiffré (TLS)   DSP01"},
+        {true, 0, "V 2.0.0 Connecté à hote (10.0.0.1) port 4000 Chiffré (TLS)   DSP01"},
+        {false, 1, "V 2.0.0 Connecté à hote (10.0.0.1) port 4000 Brouillé (non chiffré)   DSP01"},
+        {false, 0, "V 2.0.0 Connecté à hote (10.0.0.1) port 4000   DSP01"},
+    };
+    for (const Case& c : cases) {
+        hostlink::TerminalSession s;
+        s.titleLabel = kVersionLabel;
+        s.hostText = "hote";
+        s.dotted = "10.0.0.1";
+        s.portText = "4000";
+        s.deviceName = "DSP01";
+        s.tls = c.tls;
+        s.link.brouillage = c.brouillage;
+        EXPECT_EQ(sessionCaption(s).toStdString(), c.caption) << c.tls << int(c.brouillage);
+    }
 }
 
 } // namespace
