@@ -72,7 +72,7 @@ ZEPLINK_EXPORT int zinicom(const char* host, const char* port, const char* user,
     s.operation = 0;
     s.hasRequestedName = false;
     s.lastDone = false;
-    return hostlink::libraryOpen(s.link, host, port, user, password, flag, errtext);
+    return hostlink::libraryOpen(s.link, host, port, user, password, flag, errtext, s.tlsKeys);
 }
 
 ZEPLINK_EXPORT int zenvoi(int sock, const char* text) { return state().sendText(sock, text); }
@@ -128,5 +128,12 @@ ZEPLINK_EXPORT void zficas(int sock, const char* pcfile, char letter)
 ZEPLINK_EXPORT void zusql(int sock, const char* pcfile) { state().lastDone = zeplink::zusql(state(), sock, pcfile); }
 
 ZEPLINK_EXPORT int zetat(void) { return state().lastDone ? 0 : -1; }
+
+ZEPLINK_EXPORT void ztls(const char* tls, const char* empreinte)
+{
+    hostlink::TlsKeys& k = state().tlsKeys;
+    k.tls = tls ? std::optional<std::string>(tls) : std::nullopt;
+    k.empreinte = empreinte ? std::optional<std::string>(empreinte) : std::nullopt;
+}
 
 } // extern "C"

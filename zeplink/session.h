@@ -6,6 +6,7 @@
 
 #include "hostlink/link.h"
 #include "hostlink/protocol.h"
+#include "hostlink/tlsconfig.h"
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,8 @@ struct Session {
     std::string requestedName;
     // Whether the last zsql, zficpc, zficas or zusql ran to its end.
     bool lastDone = false;
+    // The caller's own TLS keys (ztls), over tls.ini's.
+    hostlink::TlsKeys tlsKeys;
 
     // zquoi: two bytes, big-endian, never scrambled nor translated.
     void announce(int sock, int code);

@@ -37,6 +37,12 @@ void zusql(int sock, const char* pcfile);
    readiness or block answer), the connection was lost or the PC file could not
    be read or written. The server's closing message (zrecoi) says why. */
 int zetat(void);
+/* TLS keys of the caller's own configuration for the next zinicom calls of this
+   process, over $XDG_CONFIG_HOME/zep/tls.ini: the values of "tls" ("O" or "N")
+   and "empreinte" (SHA-256 of the host's certificate, hexadecimal) as written,
+   NULL for a key the configuration does not have. ztls(NULL, NULL) leaves the
+   choice to tls.ini again. */
+void ztls(const char* tls, const char* empreinte);
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,7 @@
 #include "zeplink/zeplink.h"
 
 #include "demohost/server.h"
+#include "hostlink/testing/testcerts.h"
 
 #include "peer.h"
 
@@ -12,6 +13,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace zeplinktest;
 namespace fs = std::filesystem;
@@ -242,4 +245,141 @@ TEST_F(DemoHost, RefusedLoginAndUnknownHost)
     std::fill(err.begin(), err.end(), 0);
     EXPECT_EQ(zinicom("host.invalid", port.c_str(), kUser, kPassword, &flag, err.data()), -1);
     EXPECT_EQ(std::string(err.data()), "Impossible de se connecter \xE0 host.invalid sur le port " + port);
+}
+
+namespace {
+
+// The demo host behind TLS; tls.ini in a configuration folder of the test and
+// an authority of the test standing for the system store.
+class TlsDemoHost : public DemoHost {
+protected:
+    void SetUp() override
+    {
+        DemoHost::SetUp();
+        saved = {{"XDG_CONFIG_HOME", {}}, {"SSL_CERT_FILE", {}}};
+        for (auto& [name, value] : saved)
+            if (const char* v = std::getenv(name.c_str()))
+                value = v;
+        fs::create_directories(config.path / "zep");
+        ::setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+        tlstest::writeText(config / "store.pem", authority.certificate());
+        ::setenv("SSL_CERT_FILE", (config / "store.pem").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        DemoHost::TearDown();
+        ztls(nullptr, nullptr);
+        for (auto& [name, value] : saved)
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+    }
+
+    // Restarts the demo host with this certificate, tracing into trace.txt.
+    void serve(const tlstest::Pem& pem)
+    {
+        server->stop();
+        auto files = tlstest::write(pem, config.path.string(), "host" + std::to_string(++hosts));
+        demohost::Options o;
+        o.dataFolder = data.path.string();
+        o.tlsCertificate = files.certificate;
+        o.tlsKey = files.key;
+        o.tracePath = config / ("trace" + std::to_string(hosts) + ".txt");
+        server = std::make_unique<demohost::Server>(o);
+        std::string why;
+        ASSERT_TRUE(server->start(&why)) << why;
+        port = std::to_string(server->port());
+    }
+    void settings(const std::string& text)
+    {
+        tlstest::writeText(config / "zep/tls.ini", text);
+        ::chmod((config / "zep/tls.ini").c_str(), 0600);
+    }
+    std::string trace() { return readFile(config / ("trace" + std::to_string(hosts) + ".txt")); }
+    static std::string pin(const tlstest::Pem& pem) { return hostlink::fingerprintText(tlstest::fingerprintOf(pem.certificate)); }
+
+    TempFolder config{"config"};
+    tlstest::Authority authority;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    int hosts = 0;
+};
+
+} // namespace
+
+TEST_F(TlsDemoHost, ExtractionAndTransferThroughTls)
+{
+    const auto cert = tlstest::selfSigned({"127.0.0.1"});
+    serve(cert);
+    settings("[127.0.0.1:" + port + "]\ntls=O\nempreinte=" + pin(cert) + "\n");
+
+    std::string out = pc / "clients.csv";
+    std::string end = extract(kSql, "1NO" + out);
+    EXPECT_NE(end.find("3 ligne"), std::string::npos) << end;
+    EXPECT_NE(readFile(out).find("\"19\",\"Studio Zo\xE9\",\"-500.00\",\"Montpellier\""), std::string::npos);
+
+    writeFile(pc / "envoi.txt", "Ligne \xE9t\xE9\r\n");
+    int sock = open();
+    zquoi(sock, 50);
+    zenvoi(sock, "/docs/tls.txt");
+    zficas(sock, (pc / "envoi.txt").c_str(), 'O');
+    EXPECT_NE(closing(sock).find("11 octets"), std::string::npos);
+    sock = open();
+    zquoi(sock, 20);
+    zenvoi(sock, "/docs/tls.txt");
+    zenvoi(sock, ("NO" + pc / "retour.txt").c_str());
+    zficpc(sock);
+    EXPECT_NE(closing(sock).find("11 octets"), std::string::npos);
+    EXPECT_EQ(readFile(pc / "retour.txt"), "Ligne \xE9t\xE9\r\n");
+    EXPECT_NE(trace().find("TLS établi"), std::string::npos);
+}
+
+// Each refusal comes before the password leaves: the host sees no frame at all.
+TEST_F(TlsDemoHost, HostNotProvenIsRefusedBeforeAnyCredential)
+{
+    const auto self = tlstest::selfSigned({"127.0.0.1"});
+    struct Case {
+        const char* what;
+        tlstest::Pem cert;
+        std::string iniKeys;                        // of the host's section of tls.ini
+        std::optional<std::string> ownTls, ownPin;  // the caller's configuration (ztls)
+        std::string error;
+    } cases[] = {
+        {"wrong pinned fingerprint", self, "tls=O\nempreinte=" + std::string(64, '7'), {}, {},
+         "l'empreinte du certificat de l'h\xF4te n'est pas celle attendue"},
+        {"expired certificate", authority.issue({"127.0.0.1"}, -30, -1), "tls=O", {}, {},
+         "le certificat de l'h\xF4te a expir\xE9"},
+        {"wrong host name", authority.issue({"autre.example"}), "tls=O", {}, {},
+         "le certificat de l'h\xF4te n'est pas au nom de 127.0.0.1"},
+        {"self-signed, not pinned", self, "tls=O", {}, {}, "autorit\xE9 inconnue"},
+        {"the caller's pin over tls.ini's", self, "tls=O\nempreinte=" + pin(self), {}, std::string(64, '7'),
+         "n'est pas celle attendue"},
+        {"the caller asks for TLS", self, "", std::string("O"), {}, "autorit\xE9 inconnue"},
+    };
+    for (const auto& c : cases) {
+        serve(c.cert);
+        settings("[127.0.0.1]\n" + c.iniKeys + "\n");
+        ztls(c.ownTls ? c.ownTls->c_str() : nullptr, c.ownPin ? c.ownPin->c_str() : nullptr);
+        std::vector<char> err(32767, 0);
+        unsigned char flag = 255;
+        EXPECT_EQ(zinicom("127.0.0.1", port.c_str(), kUser, kPassword, &flag, err.data()), -1) << c.what;
+        EXPECT_EQ(std::string(err.data()).rfind("Connexion TLS \xE0 127.0.0.1 sur le port " + port + " refus\xE9" "e : ", 0),
+                  0u) << c.what << ": " << err.data();
+        EXPECT_NE(std::string(err.data()).find(c.error), std::string::npos) << c.what << ": " << err.data();
+        EXPECT_EQ(flag, 255) << c.what;
+        server->stop();
+        const std::string t = trace();
+        EXPECT_NE(t.find("TLS refusé"), std::string::npos) << c.what << "\n" << t;
+        EXPECT_EQ(t.find("octets"), std::string::npos) << c.what << ": no frame either way\n" << t;
+    }
+}
+
+TEST_F(TlsDemoHost, PlainHostOnATlsProfileIsRefused)
+{
+    // The fixture's own host speaks plain TCP.
+    settings("[127.0.0.1:" + port + "]\ntls=O\nempreinte=" + std::string(64, '7') + "\n");
+    std::vector<char> err(32767, 0);
+    unsigned char flag = 255;
+    EXPECT_EQ(zinicom("127.0.0.1", port.c_str(), kUser, kPassword, &flag, err.data()), -1);
+    EXPECT_NE(std::string(err.data()).find("l'h\xF4te ne r\xE9pond pas en TLS"), std::string::npos) << err.data();
 }

@@ -42,7 +42,7 @@ TEST(Loading, ExportsAndUnloadRemovesTheWorkFolder)
     Library lib;
     ASSERT_TRUE(lib.loaded()) << ::dlerror();
     for (const char* name : {"zinicom", "zenvoi", "zrecoi", "zquoi", "zferme", "zebcdic", "zreptmp", "zreptmp2",
-                             "zexcelvbs", "zsql", "zficpc", "zficas", "zusql", "zetat"})
+                             "zexcelvbs", "zsql", "zficpc", "zficas", "zusql", "zetat", "ztls"})
         EXPECT_NE(lib.get<void>(name), nullptr) << name;
     EXPECT_EQ(lib.get<void>("_ZN7zeplink4zsqlERNS_7SessionEi"), nullptr) << "internals stay hidden";
 
