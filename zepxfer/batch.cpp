@@ -60,6 +60,7 @@ BatchJob prepareBatch(const std::string& path)
     r.port = doc.value(kSectionHote, "port");
     r.user = doc.value(kSectionHote, "user");
     r.password = readPassword(doc.value(kSectionHote, "mop"));
+    r.tls = hostlink::readTlsKeys(doc, kSectionHote);
 
     switch (job.kind) {
     case Kind::SqlDownload: {

@@ -49,6 +49,8 @@ ZeplinkLibrary::ZeplinkLibrary(const std::string& path)
     // Not among the thirteen: a library without it still transfers, and the
     // outcome then comes from the server's closing message alone.
     api_.zetat = reinterpret_cast<int (*)()>(dlsym(handle, "zetat"));
+    // Needed only by a configuration that has TLS keys of its own.
+    api_.ztls = reinterpret_cast<void (*)(const char*, const char*)>(dlsym(handle, "ztls"));
     if (!missing.empty()) {
         // A library without one of the exports would be called through a null entry.
         error_ = std::string(kLoadFailed) + " : fonction " + missing + " absente de " + kLibraryName;

@@ -25,6 +25,7 @@ struct ZeplinkApi {
     void (*zficas)(int sock, const char* pcfile, char letter) = nullptr;
     void (*zusql)(int sock, const char* pcfile) = nullptr;
     int (*zetat)() = nullptr; // optional
+    void (*ztls)(const char* tls, const char* empreinte) = nullptr; // optional
 };
 
 class ZeplinkLibrary {

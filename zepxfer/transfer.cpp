@@ -51,6 +51,11 @@ class Session {
 public:
     Session(const ZeplinkApi& api, const TransferRecord& r, ResultArea& result) : api_(api)
     {
+        if (!handTlsKeys(api, r.tls)) {
+            setMessage(result, std::string("Transfert refusé : la configuration demande TLS, que cette ") + kLibraryName
+                                   + " ne sait pas établir (fonction ztls absente)");
+            return;
+        }
         std::vector<char> error(kErrorArea + 1, 0);
         unsigned char flag = kFlagUnset;
         sock_ = api.zinicom(r.host.c_str(), r.port.c_str(), r.user.c_str(), r.password.c_str(), &flag,
@@ -95,6 +100,16 @@ public:
     }
 
 private:
+    // The configuration's own TLS keys go to the library; a library that cannot
+    // take them must not connect in the clear.
+    static bool handTlsKeys(const ZeplinkApi& api, const hostlink::TlsKeys& k)
+    {
+        if (!api.ztls)
+            return !k.tls && !k.empreinte;
+        api.ztls(k.tls ? k.tls->c_str() : nullptr, k.empreinte ? k.empreinte->c_str() : nullptr);
+        return true;
+    }
+
     // Each socket has an inode of its own: it tells the same connection from a new
     // file that took the number.
     static std::pair<dev_t, ino_t> identity(int sock)

@@ -5,6 +5,8 @@
 
 #include "config.h"
 
+#include "hostlink/tlsconfig.h"
+
 #include <array>
 #include <string>
 
@@ -27,6 +29,7 @@ struct TransferRecord {
     std::string pcFile;
     char firstLetter = 'N';   // ZIP letter; table upload: "O" for EXCEL (not used)
     char secondLetter = 'N';  // header / translation letter; table upload: "1" ADD, "0" REPLACE
+    hostlink::TlsKeys tls;    // tls and empreinte of the configuration's [hote], over tls.ini's
 };
 
 // Results of the transfer routines.

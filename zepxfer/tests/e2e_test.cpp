@@ -3,12 +3,14 @@
 #include "program.h"
 
 #include "demohost/server.h"
+#include "hostlink/testing/testcerts.h"
 #include "zepxfer/password.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -230,4 +232,71 @@ TEST_F(XferEndToEnd, TransfersTheHostRefusesOrStopsEndWithStatusOne)
         EXPECT_EQ(o.out, "") << c.config;
         EXPECT_EQ(o.err, c.err) << c.config << ": the host's text on standard error";
     }
+}
+
+// The configuration's own tls and empreinte keys reach the library: transfers
+// through TLS, and a host that does not hold the pinned certificate never sees
+// the password.
+TEST_F(XferEndToEnd, ConfigurationsPinningTheHostsCertificate)
+{
+    const auto cert = tlstest::selfSigned({"127.0.0.1"});
+    const auto files = tlstest::write(cert, dir_.string(), "host");
+    const std::string plainPort = std::to_string(server_->port());
+    demohost::Options o;
+    o.dataFolder = (dir_ / "host").string();
+    o.tlsCertificate = files.certificate;
+    o.tlsKey = files.key;
+    o.tracePath = (dir_ / "trace.txt").string();
+    demohost::Server secured(o);
+    std::string why;
+    ASSERT_TRUE(secured.start(&why)) << why;
+
+    const std::string pin = hostlink::fingerprintText(tlstest::fingerprintOf(cert.certificate));
+    auto config = [&](const std::string& name, const std::string& port, const std::string& tlsKeys,
+                      const std::string& transfert) {
+        return write(name, "[hote]\r\nadresse=127.0.0.1\r\nport=" + port + "\r\nuser=" + kUser + "\r\nmop="
+                               + zepxfer::protectPassword(kPassword) + "\r\n" + tlsKeys + "[transfert]\r\n"
+                               + transfert);
+    };
+    const std::string port = std::to_string(secured.port());
+    write("pc/envoi.txt", "Ligne \xE9t\xE9\r\n");
+    xfertest::Outcome up = run({"/B", config("up.ulc", port, "tls=O\r\nempreinte=" + pin + "\r\n",
+                                             "quoi=20\r\nreqsql=" + q("/docs/tls.txt") + "\r\nnficout="
+                                                 + q(pc("envoi.txt")) + "\r\nentete=O\r\n")});
+    EXPECT_EQ(up.status, 0) << up.err;
+    xfertest::Outcome sql = run({"/B", config("sql.dlc", port, "empreinte=" + pin + "\r\n",
+                                              "quoi=10\r\nreqsql=" + q("SELECT ID FROM customers WHERE ID = 5")
+                                                  + "\r\ntypout=3\r\nnficout=" + q(pc("id.txt")) + "\r\n")});
+    EXPECT_EQ(sql.status, 0) << sql.err;
+    EXPECT_EQ(read(pc("id.txt")), "5\r\n");
+    EXPECT_TRUE(read((dir_ / "host/ifs/docs/tls.txt").string()).size() == 11);
+
+    struct Case {
+        const char* what;
+        std::string port, keys, error;
+    } refused[] = {
+        {"another fingerprint", port, "tls=O\r\nempreinte=" + std::string(64, 'C') + "\r\n",
+         "l'empreinte du certificat de l'hôte n'est pas celle attendue"},
+        {"self-signed, not pinned", port, "tls=O\r\n", "autorité inconnue"},
+        {"a plain host", plainPort, "tls=O\r\nempreinte=" + pin + "\r\n", "l'hôte ne répond pas en TLS"},
+    };
+    for (const auto& c : refused) {
+        xfertest::Outcome r = run({"/B", config("r.dlc", c.port, c.keys,
+                                                "quoi=10\r\nreqsql=" + q("SELECT ID FROM customers") + "\r\ntypout=3"
+                                                    + "\r\nnficout=" + q(pc("r.txt")) + "\r\n")});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err.rfind("Connexion TLS à 127.0.0.1 sur le port " + c.port + " refusée : ", 0), 0u)
+            << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_FALSE(fs::exists(pc("r.txt"))) << c.what;
+    }
+    secured.stop();
+    // Two transfers went through; the two refused connections carried no frame.
+    std::string trace = read((dir_ / "trace.txt").string()), refusedLines;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" #3 ") != std::string::npos || line.find(" #4 ") != std::string::npos)
+            refusedLines += line + "\n";
+    EXPECT_NE(refusedLines.find("TLS refusé"), std::string::npos) << trace;
+    EXPECT_EQ(refusedLines.find("octets"), std::string::npos) << refusedLines;
 }

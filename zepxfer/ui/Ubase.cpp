@@ -272,6 +272,7 @@ void TransferForm::bokClick()
     r.port = toPc(eport->text());
     r.user = toPc(euser->text());
     r.password = toPc(emop->text());
+    r.tls = tls_;
     fillRecord(r);
     runRecord(r);
 }
@@ -338,6 +339,10 @@ void TransferForm::benregClick()
         entries.push_back({kSectionHote, "user", toPc(euser->text())});
     entries.push_back({kSectionHote, "port", toPc(eport->text())});
     entries.push_back({kSectionHote, "adresse", toPc(ehote->text())});
+    if (tls_.tls)
+        entries.push_back({kSectionHote, "tls", *tls_.tls});
+    if (tls_.empreinte)
+        entries.push_back({kSectionHote, "empreinte", *tls_.empreinte});
     entries.push_back({kSectionTransfert, "quoi", std::to_string(quoiOf(kind_))});
     for (ConfigEntry& e : transferEntries())
         entries.push_back(std::move(e));
@@ -410,6 +415,7 @@ void TransferForm::loadFrom(const std::string& path)
     ehote->setText(fromPc(doc.value(kSectionHote, "adresse")));
     eport->setText(fromPc(doc.value(kSectionHote, "port")));
     euser->setText(fromPc(doc.value(kSectionHote, "user")));
+    tls_ = hostlink::readTlsKeys(doc, kSectionHote);
     loadTransfer(doc);
 }
 

@@ -123,6 +123,7 @@ private:
 
     AppState& state_;
     Kind kind_;
+    hostlink::TlsKeys tls_; // of the configuration loaded, kept when it is saved again
     QFormLayout* fields_ = nullptr;
     QVBoxLayout* main_ = nullptr;
     QString caption_;
