@@ -253,7 +253,7 @@ TEST_F(XferDialogs, LoadRefusesOtherKindsAndFillsAllButThePassword)
     write("up.ulc", "[transfert]\nquoi=10\n");
     write("none.dlc", "[hote]\nadresse=x\n");
     write("nan.dlc", "[transfert]\nquoi=dix\n");
-    write("db.dlc", "[hote]\nadresse=h1\nport=1234\nuser=U1\nmop=00\n[transfert]\nquoi=10\n"
+    write("db.dlc", "[hote]\nadresse=h1\nport=1234\nuser=U1\nmop=00\ntls=O\nempreinte=AB:CD\n[transfert]\nquoi=10\n"
                     "reqsql=\"select \"\"X\"\" from t\"\ntypout=4\nnficout=\"/tmp/a b.txt\"\nzipper=o\nentete=O\n");
     const std::string wrong = "\r\nn'est pas une configuration DownLoad Base de Données.";
     struct Case { std::string file; QString text; };
@@ -287,6 +287,17 @@ TEST_F(XferDialogs, LoadRefusesOtherKindsAndFillsAllButThePassword)
     EXPECT_TRUE(f.zipper->isChecked());
     EXPECT_TRUE(f.entete->isChecked());
     EXPECT_EQ(state.currentConfig, path("db.dlc"));
+
+    // The configuration's TLS keys go with each run, and into a copy saved elsewhere.
+    f.bok->click();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].record.tls.tls, "O");
+    EXPECT_EQ(runs[0].record.tls.empreinte, "AB:CD");
+    choices.push_back(QString::fromStdString(path("copie.dlc")));
+    f.benreg->click();
+    zep::IniDocument copy(read(path("copie.dlc")));
+    EXPECT_EQ(copy.value("hote", "tls"), "O");
+    EXPECT_EQ(copy.value("hote", "empreinte"), "AB:CD");
 }
 
 TEST_F(XferDialogs, IfsSlashIsAddedOnDownloadRunAndUploadSaveOnly)
