@@ -1,5 +1,7 @@
 #include "hostlink/login.h"
 #include "hostlink/codepage.h"
+#include "hostlink/testing/testcerts.h"
+#include "hostlink/transport.h"
 #include "peer.h"
 
 #include <gtest/gtest.h>
@@ -405,6 +407,69 @@ TEST(TerminalLogin, FailureRows)
         EXPECT_EQ(ui.events.back(), "bcon on") << stage;
         EXPECT_EQ(out.link.sock, -1) << stage;
     }
+}
+
+// Both connections of a session go through TLS; a second connection that does
+// not is left out rather than given the session identifier in the clear.
+TEST(TerminalLogin, BothConnectionsThroughTls)
+{
+    fs::path folder = fs::temp_directory_path() / ("zep_tlslogin" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const auto cert = tlstest::selfSigned({"127.0.0.1"});
+    const auto files = tlstest::write(cert, folder.string(), "host");
+    std::string why;
+    auto tls = TlsServer::load(files.certificate, files.key, why);
+    ASSERT_TRUE(tls) << why;
+
+    for (bool commandThroughTls : {true, false}) {
+        TerminalScript s;
+        s.answer = "OKDSP07     " + std::string("IDSESS0001") + std::string(16, ' ');
+        std::vector<uint8_t> commandFrame;
+        int connections = 0;
+        RecordingUi ui;
+        TerminalSession out;
+        {
+            ScriptedPeer peer([&](int fd) {
+                const bool first = connections++ == 0;
+                std::string error;
+                if ((first || commandThroughTls)
+                    && !tls->accept(fd, std::chrono::steady_clock::now() + std::chrono::seconds(10), error)) {
+                    ADD_FAILURE() << error;
+                    return;
+                }
+                if (first) {
+                    runTerminalHost(fd, s);
+                } else if (commandThroughTls) {
+                    Host h{fd};
+                    commandFrame = h.recv(1);
+                } else {
+                    // A plain host: what comes first is taken in and the line hung up.
+                    uint8_t hello[4096];
+                    ssize_t n = ::recv(fd, hello, sizeof hello, 0);
+                    commandFrame.assign(hello, hello + std::max<ssize_t>(n, 0));
+                }
+                detachTransport(fd);
+            }, 2);
+            TerminalLoginRequest req = request(peer.port(), "/tmp");
+            req.tls = {std::string("O"), fingerprintText(tlstest::fingerprintOf(cert.certificate))};
+            ASSERT_EQ(terminalOpen(req, ui, out), TerminalLoginResult::LoggedOn);
+        }
+        EXPECT_TRUE(out.tls);
+        EXPECT_TRUE(isSecured(out.link.sock));
+        EXPECT_EQ(s.seen.password, "secret");
+        EXPECT_EQ(out.idsession, "IDSESS0001");
+        if (commandThroughTls) {
+            EXPECT_EQ(toPc(commandFrame), "IDSESS0001");
+            EXPECT_TRUE(isSecured(out.commandSock));
+        } else {
+            ASSERT_FALSE(commandFrame.empty());
+            EXPECT_EQ(commandFrame[0], 0x16) << "a TLS handshake record, not the session identifier";
+            EXPECT_EQ(out.commandSock, -1);
+        }
+        closeSocket(out.link.sock);
+        closeSocket(out.commandSock);
+    }
+    fs::remove_all(folder);
 }
 
 TEST(TerminalLogin, UpdateListOfOneByteIsIgnoredAndTerminatorAloneSendsZero)
