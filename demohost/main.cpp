@@ -124,8 +124,13 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "demohost : code page %s non prévu (297 ou 37)\n", v.c_str());
                 return 2;
             }
-        } else if (a == "--tls" && takeValue(i, argc, argv, v) && takeValue(i, argc, argv, opt.tlsKey)) {
-            opt.tlsCertificate = v;
+        } else if (a == "--tls") {
+            if (i + 2 >= argc) {
+                std::fprintf(stderr, "demohost : --tls attend le certificat puis sa clé\n");
+                return 2;
+            }
+            opt.tlsCertificate = argv[++i];
+            opt.tlsKey = argv[++i];
         } else if (a == "--trace" && takeValue(i, argc, argv, v)) {
             opt.tracePath = v;
         } else if (a == "--updates" && takeValue(i, argc, argv, v)) {

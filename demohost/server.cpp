@@ -294,6 +294,7 @@ void Server::Impl::acceptLoop()
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
+        hostlink::detachTransport(s);
         const uint32_t address = ntohl(from.sin_addr.s_addr);
         if (!admit(s, address))
             continue;

@@ -102,6 +102,7 @@ int ouvresock(int port, const std::string& host, SocketRecord& rec)
     rec.sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (rec.sock < 0)
         return kSockNoSocket;
+    detachTransport(rec.sock);
     rec.addr = sockaddr_in{};
     rec.addr.sin_family = AF_INET;
     rec.addr.sin_port = htons(uint16_t(port));

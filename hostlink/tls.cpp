@@ -408,6 +408,11 @@ bool startTls(int sock, const std::string& host, const std::string& port, const 
     }
     SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
     SSL_CTX_set_options(ctx.get(), SSL_OP_IGNORE_UNEXPECTED_EOF | SSL_OP_NO_RENEGOTIATION);
+    // Whole records in few reads: an extraction streams megabytes. AES-128-GCM
+    // first (the host follows the client's order unless it has its own): as
+    // strong as needed and the cheapest per byte on processors with AES.
+    SSL_CTX_set_read_ahead(ctx.get(), 1);
+    SSL_CTX_set_ciphersuites(ctx.get(), "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256");
     if (!choice.pinned && SSL_CTX_set_default_verify_paths(ctx.get()) != 1) {
         error = refused + "magasin de certificats du syst\xE8me illisible";
         return false;
@@ -485,6 +490,7 @@ std::unique_ptr<TlsServer> TlsServer::load(const std::string& certificate, const
     SSL_CTX* ctx = c->ctx.get();
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
     SSL_CTX_set_options(ctx, SSL_OP_IGNORE_UNEXPECTED_EOF | SSL_OP_NO_RENEGOTIATION);
+    SSL_CTX_set_read_ahead(ctx, 1);
     // One connection, one session: nothing to resume.
     SSL_CTX_set_num_tickets(ctx, 0);
     SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);

@@ -15,9 +15,10 @@ namespace hostlink {
 
 namespace {
 
-// A socket number is reused once closed: the entry also keeps the socket's
-// inode, so a transport outlived by its socket (closed by a caller that knew
-// nothing of it) is never taken for a new socket of the same number.
+// A socket number is reused once closed. A caller of the library may close a
+// socket itself: every new socket of ours forgets what its number had
+// (detachTransport), and the entry keeps the socket's inode so that attaching
+// drops the entries whose socket is gone.
 struct Entry {
     std::shared_ptr<Transport> transport;
     dev_t dev = 0;
@@ -140,24 +141,9 @@ std::shared_ptr<Transport> transportOf(int sock)
     Registry& r = registry();
     if (r.count.load() == 0)
         return nullptr;
-    Entry e;
-    {
-        std::lock_guard g(r.lock);
-        auto it = r.entries.find(sock);
-        if (it == r.entries.end())
-            return nullptr;
-        e = it->second;
-    }
-    if (sameSocket(sock, e))
-        return e.transport;
     std::lock_guard g(r.lock);
     auto it = r.entries.find(sock);
-    if (it != r.entries.end() && it->second.transport == e.transport) {
-        e.transport->close();
-        r.entries.erase(it);
-        r.count = int(r.entries.size());
-    }
-    return nullptr;
+    return it == r.entries.end() ? nullptr : it->second.transport;
 }
 
 bool sendBytes(int sock, const uint8_t* head, std::size_t headLen, const uint8_t* body, std::size_t bodyLen)

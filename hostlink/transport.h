@@ -27,7 +27,8 @@ public:
 
 // The socket's transport from now on; replaces any earlier one.
 void attachTransport(int sock, std::shared_ptr<Transport> transport);
-// Forgets the socket's transport (before the socket is closed).
+// Forgets the socket's transport: before the socket is closed, and for a new
+// socket whose number an earlier one, closed behind our back, may have left.
 void detachTransport(int sock);
 // The socket's transport, or null for a plain socket.
 std::shared_ptr<Transport> transportOf(int sock);

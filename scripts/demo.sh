@@ -23,8 +23,18 @@ if [ -f "$data/users" ]; then
   echo "Utilisateur DEMO : mot de passe affiché au premier démarrage."
   echo "Pour le changer : $bin/demohost --data \"$data\" --add-user DEMO"
 fi
+# TLS end to end: a self-signed certificate made on first start, pinned in the profile below.
+cert="$data/demohost.crt"
+key="$data/demohost.key"
+if [ ! -f "$cert" ] || [ ! -f "$key" ]; then
+  (umask 077 && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 3650 \
+     -subj "/CN=Zep demohost" -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" \
+     -keyout "$key" -out "$cert" 2>/dev/null)
+  echo "Certificat TLS du serveur de démonstration créé : $cert"
+fi
+pin=$(openssl x509 -in "$cert" -noout -fingerprint -sha256 | sed 's/^[^=]*=//')
 # On first start the demo host creates the user DEMO and prints its password once.
-"$bin/demohost" --data "$data" --port "$port" &
+"$bin/demohost" --data "$data" --port "$port" --tls "$cert" "$key" &
 host_pid=$!
 trap 'kill $host_pid 2>/dev/null || true' EXIT
 # Wait until it listens.
@@ -36,4 +46,7 @@ done
 profile="$data/demo.zep"
 # The demo host may update the program (maj=O); other hosts may not unless their profile says so.
 [ -f "$profile" ] || printf '[hote]\nadresse=127.0.0.1\nport=%s\nuser=DEMO\nmaj=O\n' "$port" > "$profile"
+# The profile pins the demo host's certificate (written again when the certificate was made anew).
+sed -i -e '/^tls=/d' -e '/^empreinte=/d' "$profile"
+sed -i "s/^\[hote\]\r\{0,1\}\$/&\ntls=O\nempreinte=$pin/" "$profile"
 "$bin/zep" "$profile"

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
   libxkbcommon-dev libgl-dev
   zlib1g-dev libminizip-dev libsodium-dev libsqlite3-dev sqlite3 libgif-dev
+  libssl-dev openssl ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   libreoffice-writer libreoffice-calc libreoffice-dev fonts-liberation2
   xvfb xauth xdotool x11-utils xdg-utils xdg-user-dirs

@@ -1,5 +1,7 @@
 // zsql on 10,000 and 1,000,000 rows of mixed columns from a peer that only
-// replays prepared frames, against a raw receiver of the same frames.
+// replays prepared frames, against a raw receiver of the same frames; the
+// 1,000,000 rows also through TLS (self-signed certificate, pinned), side by
+// side with the same frames in plain TCP.
 // Throughput is the frame bytes a second; peak_rss_kb is the process's peak;
 // all_threads_cpu_ms is the CPU time of an iteration over every thread, the
 // peer's included: on a machine with few cores it bounds the wall time.
@@ -10,6 +12,9 @@
 
 #include "common/paths.h"
 #include "hostlink/scramble.h"
+#include "hostlink/testing/testcerts.h"
+#include "hostlink/tls.h"
+#include "hostlink/transport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +23,7 @@
 #include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <cstdio>
 #include <thread>
 #include <unistd.h>
 
@@ -99,13 +105,8 @@ Script script(std::size_t rows, bool scrambled, const std::string& output)
 
 void sendAll(int fd, const Bytes& b)
 {
-    std::size_t done = 0;
-    while (done < b.size()) {
-        ssize_t n = ::send(fd, b.data() + done, b.size() - done, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        done += std::size_t(n);
-    }
+    if (!b.empty())
+        hostlink::sendBytes(fd, b.data(), b.size(), nullptr, 0);
 }
 
 void replay(int fd, const Script& s, bool scrambled)
@@ -121,10 +122,27 @@ void replay(int fd, const Script& s, bool scrambled)
     hostlink::rcvtrame(fd, buf.data(), hostlink::kMessageCapacity, scrambled);
 }
 
-// A connected loopback TCP pair.
+// The demo host's side of TLS: a self-signed certificate, written once.
+struct TlsHost {
+    hostlink::Fingerprint pin{};
+    std::unique_ptr<hostlink::TlsServer> server;
+    TlsHost()
+    {
+        const auto pem = tlstest::selfSigned({"127.0.0.1"});
+        const std::string folder = zep::tempFolder();
+        const auto files = tlstest::write(pem, folder, "bench-zsql-" + std::to_string(::getpid()));
+        std::string why;
+        server = hostlink::TlsServer::load(files.certificate, files.key, why);
+        pin = tlstest::fingerprintOf(pem.certificate);
+        ::unlink(files.certificate.c_str());
+        ::unlink(files.key.c_str());
+    }
+};
+
+// A connected loopback TCP pair, through TLS when asked.
 struct Connection {
     int client = -1, server = -1;
-    Connection()
+    explicit Connection(const TlsHost* tls)
     {
         int l = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -140,9 +158,22 @@ struct Connection {
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         server = ::accept(l, nullptr, nullptr);
         ::close(l);
+        if (!tls)
+            return;
+        std::string why;
+        std::thread host([&] { tls->server->accept(server, std::chrono::steady_clock::now() + std::chrono::seconds(10), why); });
+        hostlink::TlsChoice choice;
+        choice.on = choice.pinned = true;
+        choice.pin = tls->pin;
+        std::string error;
+        if (!hostlink::startTls(client, "127.0.0.1", "0", choice, error))
+            std::fprintf(stderr, "TLS: %s\n", error.c_str());
+        host.join();
     }
     ~Connection()
     {
+        hostlink::detachTransport(client);
+        hostlink::detachTransport(server);
         ::close(client);
         ::close(server);
     }
@@ -191,6 +222,8 @@ void run(benchmark::State& state, bool decode)
 {
     const std::size_t rows = std::size_t(state.range(0));
     const bool scrambled = state.range(1) != 0;
+    static const TlsHost tlsHost;
+    const TlsHost* tls = state.range(2) != 0 ? &tlsHost : nullptr;
     const std::string out = outputPath();
     const Script s = script(rows, scrambled, out);
 
@@ -204,7 +237,7 @@ void run(benchmark::State& state, bool decode)
 
     const double cpuBefore = processCpuMs();
     for (auto _ : state) {
-        Connection c;
+        Connection c(tls);
         std::thread peer(replay, c.server, std::cref(s), scrambled);
         if (decode) {
             session.hasRequestedName = true;
@@ -247,8 +280,12 @@ void BM_zsql(benchmark::State& state) { run(state, true); }
 } // namespace
 
 BENCHMARK(BM_formatBlock)->Arg('1')->Arg('2');
-// Rows, scrambled frames.
-BENCHMARK(BM_raw)->Args({10000, 0})->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_zsql)->Args({10000, 0})->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Rows, scrambled frames, TLS.
+BENCHMARK(BM_raw)
+    ->Args({10000, 0, 0})->Args({1000000, 0, 0})->Args({1000000, 1, 0})->Args({1000000, 1, 1})->Args({1000000, 0, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_zsql)
+    ->Args({10000, 0, 0})->Args({1000000, 0, 0})->Args({1000000, 1, 0})->Args({1000000, 1, 1})->Args({1000000, 0, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
