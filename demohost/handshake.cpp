@@ -1,12 +1,11 @@
 #include "demohost/handshake.h"
 
 #include "hostlink/frames.h"
+#include "hostlink/transport.h"
 
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 
-#include <cerrno>
 #include <cstring>
 
 namespace demohost {
@@ -135,12 +134,7 @@ bool flagThenDialect(Peer& peer, uint8_t flag, LoginResult& res, std::vector<uin
 // Only a terminal sends anything before the flag.
 bool speaksFirst(Peer& peer, std::chrono::milliseconds wait)
 {
-    pollfd ready{peer.sock(), POLLIN, 0};
-    int r;
-    do
-        r = ::poll(&ready, 1, int(wait.count()));
-    while (r < 0 && errno == EINTR);
-    return r > 0;
+    return hostlink::waitForInput(peer.sock(), -1, int(wait.count())) == hostlink::Wait::Input;
 }
 
 // The terminal's details, the 2-byte flag frame, the update list and the files
