@@ -1,6 +1,8 @@
 #pragma once
 // A scripted peer on 127.0.0.1: accepts one connection and runs a script on it.
 
+#include "hostlink/socket.h"
+
 #include <arpa/inet.h>
 #include <functional>
 #include <netinet/in.h>
@@ -54,7 +56,7 @@ private:
     std::thread thread_;
 };
 
-// Both ends of a connected stream pair, closed at the end.
+// Both ends of a connected stream pair, closed at the end (with any TLS state).
 struct SocketPair {
     int a = -1, b = -1;
     SocketPair()
@@ -66,8 +68,8 @@ struct SocketPair {
     }
     ~SocketPair()
     {
-        if (a >= 0) ::close(a);
-        if (b >= 0) ::close(b);
+        hostlink::closeSocket(a);
+        hostlink::closeSocket(b);
     }
-    void closeB() { ::close(b); b = -1; }
+    void closeB() { hostlink::closeSocket(b); }
 };

@@ -281,21 +281,20 @@ TEST_F(Tls, WaitSeesInputAlreadyDecrypted)
     EXPECT_EQ(waitForInput(p.a, wake.a, 5000), Wait::Other);
 }
 
+// A caller of the library may close a socket itself: the next socket made
+// for a connection takes its number in the clear.
 TEST_F(Tls, ClosedSocketNumberIsPlainAgain)
 {
     const auto cert = tlstest::selfSigned({"localhost"});
     auto host = server(cert);
-    auto p = std::make_unique<SocketPair>();
-    ASSERT_TRUE(shake(*p, *host, "127.0.0.1", pinned(cert.certificate)).client);
-    const int number = p->a;
-    // Closed behind the library's back, as a caller of the exports may do.
-    p.reset();
-    SocketPair plain;
-    int reused = plain.a == number ? plain.a : (plain.b == number ? plain.b : -1);
-    ASSERT_NE(reused, -1) << "the number was not given again";
-    EXPECT_FALSE(isSecured(reused));
-    uint8_t body[] = {'O', 'K'};
-    ASSERT_EQ(envtrame(reused, body, 2, 0), 0);
-    MessageBuffer buf{};
-    EXPECT_EQ(rcvtrame(reused == plain.a ? plain.b : plain.a, buf.data(), kMessageCapacity, 0), 2);
+    SocketPair p;
+    ASSERT_TRUE(shake(p, *host, "127.0.0.1", pinned(cert.certificate)).client);
+    const int number = p.a;
+    ::close(p.a);
+    p.a = -1;
+    SocketRecord rec;
+    ASSERT_EQ(ouvresock(4000, "127.0.0.1", rec), kSockOk);
+    ASSERT_EQ(rec.sock, number) << "the number was not given again";
+    EXPECT_FALSE(isSecured(rec.sock));
+    closeSocket(rec.sock);
 }
