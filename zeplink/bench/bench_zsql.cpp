@@ -4,7 +4,9 @@
 // side with the same frames in plain TCP.
 // Throughput is the frame bytes a second; peak_rss_kb is the process's peak;
 // all_threads_cpu_ms is the CPU time of an iteration over every thread, the
-// peer's included: on a machine with few cores it bounds the wall time.
+// peer's included: on a machine with few cores it bounds the wall time;
+// pc_cpu_ms leaves the peer out (what the PC spends: with TLS, decryption but
+// not the host's encryption).
 
 #include "zeplink/extraction.h"
 
@@ -24,6 +26,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 #include <unistd.h>
 
@@ -109,8 +112,21 @@ void sendAll(int fd, const Bytes& b)
         hostlink::sendBytes(fd, b.data(), b.size(), nullptr, 0);
 }
 
-void replay(int fd, const Script& s, bool scrambled)
+double threadCpuMs()
 {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void replay(int fd, const Script& s, bool scrambled, double& cpuMs)
+{
+    const double start = threadCpuMs();
+    struct Count {
+        double start;
+        double& total;
+        ~Count() { total += threadCpuMs() - start; }
+    } count{start, cpuMs};
     hostlink::MessageBuffer buf;
     sendAll(fd, s.prep);
     hostlink::rcvtrame(fd, buf.data(), hostlink::kMessageCapacity, scrambled);
@@ -236,9 +252,10 @@ void run(benchmark::State& state, bool decode)
     session.defaultWorkFolder = zep::tempFolder() + "/bench-zsql-work-" + std::to_string(::getpid());
 
     const double cpuBefore = processCpuMs();
+    double peerCpu = 0;
     for (auto _ : state) {
         Connection c(tls);
-        std::thread peer(replay, c.server, std::cref(s), scrambled);
+        std::thread peer(replay, c.server, std::cref(s), scrambled, std::ref(peerCpu));
         if (decode) {
             session.hasRequestedName = true;
             session.requestedName = out;
@@ -251,7 +268,9 @@ void run(benchmark::State& state, bool decode)
     ::unlink(out.c_str());
     state.SetBytesProcessed(int64_t(state.iterations() * s.wireBytes));
     state.counters["rows"] = double(rows);
-    state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpuBefore) / double(state.iterations());
+    const double allCpu = processCpuMs() - cpuBefore;
+    state.counters["all_threads_cpu_ms"] = allCpu / double(state.iterations());
+    state.counters["pc_cpu_ms"] = (allCpu - peerCpu) / double(state.iterations());
     state.counters["peak_rss_kb"] = double(peakRssKb());
 }
 
