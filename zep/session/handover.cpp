@@ -63,4 +63,10 @@ bool QueueHandover::serveUntil(const std::function<bool()>& done, std::chrono::m
     }
 }
 
+void QueueHandover::waitForWork(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, timeout, [&] { return !queue_.empty(); });
+}
+
 } // namespace zep::session

@@ -34,6 +34,8 @@ public:
     void serve() override;
     // Serves until done() holds or timeout has passed; returns done().
     bool serveUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+    // Returns once work is waiting or timeout has passed; runs none of it.
+    void waitForWork(std::chrono::milliseconds timeout);
 
 private:
     std::mutex mutex_;

@@ -163,6 +163,20 @@ void Session::sendKeepAlive()
 
 void Session::trace(std::string_view text) { traceFile_.append(text); }
 
+bool Session::startTrace(const std::string& path)
+{
+    traceFile_.close();
+    bool open = traceFile_.open(path);
+    term_.session.log = open;
+    return open;
+}
+
+void Session::stopTrace()
+{
+    traceFile_.close();
+    term_.session.log = false;
+}
+
 void Session::sendRecord(std::span<const uint8_t> record) { sendInboundRecord(link(), record); }
 
 bool Session::waitForMessage()

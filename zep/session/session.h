@@ -101,6 +101,10 @@ public:
     void sendKeepAlive();
     // Appends to the trace file when one is open.
     void trace(std::string_view text) override;
+    // A trace file at path from now on, in place of any other (created new and
+    // private); false when it cannot be made. stopTrace closes it.
+    bool startTrace(const std::string& path);
+    void stopTrace();
     // Characters 11 to 20 of the last host status text (type 5), else empty.
     const std::string& idecran() const { return idecran_; }
     void setIdecran(std::string id) { idecran_ = std::move(id); }
