@@ -23,6 +23,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -344,6 +345,10 @@ bool Server::Impl::admit(int sock, uint32_t address)
             ++perAddress[address];
             timeval tv{kSendTimeout, 0};
             ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+            // A message is several small frames (type byte, then body): Nagle would
+            // hold each next one for the client's delayed acknowledgement.
+            int one = 1;
+            ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             return true;
         }
         if (perAddress[address] == 0)

@@ -237,20 +237,20 @@ std::optional<Reply> ScriptSession::needSession()
 // ---- Waiting ----
 
 std::optional<Reply> ScriptSession::waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout,
-                                           const std::string& what)
+                                           const std::function<std::string()>& what)
 {
     bool met = handover_.serveUntil([&] { return lost_ || done(); }, timeout);
     if (lost_)
         return needSession();
     if (!met)
-        return Reply::failed("D\xC3\xA9lai d\xC3\xA9pass\xC3\xA9 (" + secondsText(timeout) + ") : " + what);
+        return Reply::failed("D\xC3\xA9lai d\xC3\xA9pass\xC3\xA9 (" + secondsText(timeout) + ") : " + what());
     return std::nullopt;
 }
 
 Reply ScriptSession::waitScreen(std::chrono::milliseconds timeout)
 {
     if (auto r = waitFor([&] { return screens_ > mark_ && keyboard() != Keyboard::Locked; }, timeout,
-                         "pas de nouvel \xC3\xA9" "cran avec le clavier libre"))
+                         [] { return "pas de nouvel \xC3\xA9" "cran avec le clavier libre"; }))
         return *r;
     mark_ = screens_;
     if (errorShown())
@@ -260,14 +260,21 @@ Reply ScriptSession::waitScreen(std::chrono::milliseconds timeout)
 
 Reply ScriptSession::waitText(const std::string& wanted, std::chrono::milliseconds timeout)
 {
-    auto shown = [&] {
+    auto onScreen = [&] {
         const core::Terminal& t = session_->terminal();
         for (int row = 1; row <= t.screen.rows(); ++row)
             if (rowText(t, row).find(wanted) != std::string::npos)
                 return true;
         return false;
     };
-    if (auto r = waitFor(shown, timeout, "texte " + quoted(wanted) + " absent de l'\xC3\xA9" "cran"))
+    // Only once the host has given the keyboard back: the screen before a key
+    // may show the same text.
+    auto shown = [&] { return keyboard() != Keyboard::Locked && onScreen(); };
+    auto what = [&] {
+        return "texte " + quoted(wanted)
+            + (onScreen() ? " \xC3\xA0 l'\xC3\xA9" "cran mais clavier verrouill\xC3\xA9" : " absent de l'\xC3\xA9" "cran");
+    };
+    if (auto r = waitFor(shown, timeout, what))
         return *r;
     return {};
 }
@@ -276,7 +283,8 @@ Reply ScriptSession::waitField(std::chrono::milliseconds timeout)
 {
     if (errorShown())
         return *inputRefused(false, false);
-    if (auto r = waitFor([&] { return keyboard() != Keyboard::Locked; }, timeout, "clavier toujours verrouill\xC3\xA9"))
+    if (auto r = waitFor([&] { return keyboard() != Keyboard::Locked; }, timeout,
+                         [] { return "clavier toujours verrouill\xC3\xA9"; }))
         return *r;
     if (errorShown())
         return *inputRefused(false, false);

@@ -77,8 +77,9 @@ private:
     // connected, or the connection was lost.
     std::optional<Reply> needSession();
     // Serves the session until done() holds, the connection is lost or timeout passes.
+    // what: the French end of the time-out's text.
     std::optional<Reply> waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout,
-                                 const std::string& what);
+                                 const std::function<std::string()>& what);
     Keyboard keyboard() const;
     bool errorShown() const;
     std::string errorLineText() const;
