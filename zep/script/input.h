@@ -1,14 +1,12 @@
 #pragma once
-// Script lines from a descriptor (standard input), read on a thread of their own
-// so that the session is served while the script is quiet: keep-alives go out,
-// host messages are handled as they come.
+// Script lines from a descriptor (standard input), waited for together with the
+// session's hand-over, so that the session is served while the script is quiet:
+// host messages handled as they come, keep-alives sent.
 
 #include "zep/session/handover.h"
 
-#include <condition_variable>
 #include <deque>
-#include <memory>
-#include <mutex>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,23 +14,21 @@ namespace zep::script {
 
 class LineReader {
 public:
-    // Starts reading fd; each line is handed over with a wake-up of handover.
-    LineReader(int fd, session::QueueHandover& handover);
-    // The reading thread is left to end with the process when it is still
-    // blocked in a read.
-    ~LineReader();
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
+    LineReader(int fd, session::QueueHandover& handover) : fd_(fd), handover_(handover) {}
 
-    // The next line without its end (a line over kMaxLine bytes comes back cut,
-    // too long for the parser to take); nothing at the end of the input. Serves
-    // the handover while it waits.
-    std::optional<std::string> next();
+    // The next line without its end (one over kMaxLine bytes comes back cut to one
+    // byte more, for the parser to refuse); nothing at the end of the input.
+    // beforeWait runs when no line is ready and the reader is about to wait.
+    std::optional<std::string> next(const std::function<void()>& beforeWait = {});
 
 private:
-    struct Shared;
-    std::shared_ptr<Shared> shared_;
+    void take(std::string_view chunk);
+
+    int fd_;
     session::QueueHandover& handover_;
+    std::deque<std::string> lines_; // of the last read only: the input is never held whole
+    std::string current_;           // the line being read
+    bool ended_ = false;
 };
 
 } // namespace zep::script

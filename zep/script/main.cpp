@@ -18,20 +18,33 @@ namespace {
 
 using namespace zep::script;
 
-// Writes the whole text to standard output; false once nobody reads it.
-bool writeOut(const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
+// Answers on standard output. Those of lines that came together leave together:
+// they are written when the program is about to wait (for input or for the host).
+class Output {
+public:
+    void add(const std::string& text) { pending_ += text; }
+    // False once nobody reads the output.
+    bool flush()
+    {
+        std::size_t done = 0;
+        while (done < pending_.size() && !broken_) {
+            ssize_t n = ::write(STDOUT_FILENO, pending_.data() + done, pending_.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                broken_ = true;
+            else
+                done += std::size_t(n);
+        }
+        pending_.clear();
+        return !broken_;
     }
-    return true;
-}
+    bool broken() const { return broken_; }
+
+private:
+    std::string pending_;
+    bool broken_ = false;
+};
 
 // One answer: its data lines, then "ok" or "error" and the reason. A line break
 // inside a text would start a line of its own: control characters become blanks.
@@ -62,6 +75,8 @@ std::string takeEnvironmentPassword(bool& present)
     return pw;
 }
 
+bool isWait(Verb v) { return v == Verb::WaitScreen || v == Verb::WaitText || v == Verb::WaitField; }
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,31 +99,34 @@ int main(int argc, char** argv)
     }
 
     ScriptSession script(std::move(options.login), options.timeout);
+    Output out;
     Outcome worst = Outcome::Ok;
     // One line of the script; false when the run ends there.
     auto runLine = [&](const std::string& line) {
         Parsed p = parseCommand(line);
         if (!p.command && p.error.empty())
             return true; // blank line or comment
+        if (p.command && isWait(p.command->verb) && !out.flush())
+            return false;
         Reply reply = p.command ? script.run(*p.command) : Reply::failed(p.error, Outcome::Usage);
         worst = std::max(worst, reply.outcome);
-        if (!writeOut(answerText(reply)))
-            return false;
+        out.add(answerText(reply));
         if (p.command && p.command->verb == Verb::Quit)
             return false;
-        return reply.outcome == Outcome::Ok || !options.stopOnError;
+        return !out.broken() && (reply.outcome == Outcome::Ok || !options.stopOnError);
     };
 
     if (!options.commands.empty()) {
         for (const std::string& line : options.commands)
-            if (!runLine(line))
+            if (!runLine(line) || !out.flush())
                 break;
     } else {
         LineReader input(STDIN_FILENO, script.handover());
-        while (auto line = input.next())
+        while (auto line = input.next([&] { out.flush(); }))
             if (!runLine(*line))
                 break;
     }
+    out.flush();
     script.close();
     return int(worst);
 }

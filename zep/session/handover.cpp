@@ -1,12 +1,31 @@
 #include "zep/session/handover.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace zep::session {
 
 namespace {
 constexpr std::chrono::milliseconds kPollStep{5};
 } // namespace
+
+QueueHandover::QueueHandover() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+QueueHandover::~QueueHandover()
+{
+    if (wake_ >= 0)
+        ::close(wake_);
+}
+
+void QueueHandover::signal()
+{
+    uint64_t one = 1;
+    if (wake_ >= 0)
+        (void)!::write(wake_, &one, sizeof one);
+}
 
 void QueueHandover::runAndWait(const std::function<void()>& work)
 {
@@ -21,19 +40,26 @@ void QueueHandover::runAndWait(const std::function<void()>& work)
         });
         changed_.notify_all();
     }
+    signal();
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return done; });
 }
 
 void QueueHandover::post(std::function<void()> work)
 {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(work));
-    changed_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(work));
+        changed_.notify_all();
+    }
+    signal();
 }
 
 void QueueHandover::serve()
 {
+    uint64_t pending = 0;
+    if (wake_ >= 0)
+        (void)!::read(wake_, &pending, sizeof pending);
     for (;;) {
         std::function<void()> work;
         {
@@ -61,12 +87,6 @@ bool QueueHandover::serveUntil(const std::function<bool()>& done, std::chrono::m
         std::unique_lock lock(mutex_);
         changed_.wait_until(lock, std::min(deadline, now + kPollStep), [&] { return !queue_.empty(); });
     }
-}
-
-void QueueHandover::waitForWork(std::chrono::milliseconds timeout)
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, timeout, [&] { return !queue_.empty(); });
 }
 
 } // namespace zep::session

@@ -29,15 +29,23 @@ public:
 // the owner thread serves it.
 class QueueHandover : public Handover {
 public:
+    QueueHandover();
+    ~QueueHandover() override;
+    QueueHandover(const QueueHandover&) = delete;
+    QueueHandover& operator=(const QueueHandover&) = delete;
+
     void runAndWait(const std::function<void()>& work) override;
     void post(std::function<void()> work) override;
     void serve() override;
     // Serves until done() holds or timeout has passed; returns done().
     bool serveUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
-    // Returns once work is waiting or timeout has passed; runs none of it.
-    void waitForWork(std::chrono::milliseconds timeout);
+    // A descriptor that polls readable once work is queued, so that the owner can
+    // wait for it together with its own input; serve() takes the signal back.
+    int wakeFd() const { return wake_; }
 
 private:
+    void signal();
+    int wake_ = -1;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::function<void()>> queue_;

@@ -20,6 +20,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace zepscripttest {
 namespace {
@@ -313,6 +314,32 @@ TEST_F(ZepscriptE2E, LostConnectionEndsWithStatusThree)
     ASSERT_TRUE(a && a->ok);
     EXPECT_EQ(a->data, std::vector<std::string>{"connection=down"});
     EXPECT_EQ(p->finish(), 3);
+}
+
+TEST_F(ZepscriptE2E, SessionIsServedWhileTheScriptIsQuietAndLinesAreBounded)
+{
+    auto p = start();
+    ok(*p, {"connect", "wait screen", "field 1 5", "key enter"});
+    // No command: the object page's file offers are answered while zepscript
+    // waits for its next line (the host waits for each answer).
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (server->fetches().size() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_GE(server->fetches().size(), 3u);
+    auto status = p->run("status");
+    ASSERT_TRUE(status && status->ok);
+    EXPECT_NE(status->data[0].find("screen-id=OBJETS"), std::string::npos) << status->data[0];
+
+    // A line longer than the bound is refused whole; the next one runs.
+    auto longLine = p->run("type \"" + std::string(200000, 'x') + "\"");
+    ASSERT_TRUE(longLine);
+    EXPECT_EQ(longLine->error, "Ligne trop longue (plus de 65536 octets)");
+    ok(*p, {"status"});
+    // The last line needs no line end.
+    p->sendRaw("bonjour");
+    EXPECT_EQ(p->finish(), 2);
+    auto answers = answersOf(p->output());
+    EXPECT_EQ(answers.back().error, "Commande inconnue « bonjour »");
 }
 
 TEST_F(ZepscriptE2E, PasswordFromADescriptorAndNeverLeftInTheEnvironment)

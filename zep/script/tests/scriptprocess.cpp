@@ -100,10 +100,19 @@ ScriptProcess::~ScriptProcess()
             ::close(fd);
 }
 
-void ScriptProcess::send(const std::string& line)
+void ScriptProcess::send(const std::string& line) { sendRaw(line + "\n"); }
+
+void ScriptProcess::sendRaw(const std::string& text)
 {
-    std::string text = line + "\n";
-    (void)!::write(in_, text.data(), text.size());
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(in_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += std::size_t(n);
+    }
 }
 
 std::optional<std::string> ScriptProcess::line(std::chrono::steady_clock::time_point deadline)

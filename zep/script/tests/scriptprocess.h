@@ -32,6 +32,8 @@ public:
     pid_t pid() const { return pid_; }
 
     void send(const std::string& line);
+    // Bytes as they are, without a line end.
+    void sendRaw(const std::string& text);
     // The next answer, or nothing when none came in time or the output ended.
     std::optional<Answer> read(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // send, then read.
