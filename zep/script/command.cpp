@@ -112,7 +112,8 @@ constexpr Usage kUsages[] = {
     {"cursor", "cursor LIGNE COLONNE"},
     {"type", "type \"TEXTE\""},
     {"field", "field N \"TEXTE\" | field LIGNE COLONNE \"TEXTE\""},
-    {"key", "key NOM (enter, f1 à f24, pageup, pagedown, help, attn, sysreq N, reset, tab, fieldexit...)"},
+    {"key", "key NOM (enter, f1 à f24, pageup, pagedown, help, attn, sysreq N, reset, tab, fieldexit, "
+            "eraseeof...)"},
     {"screen", "screen | screen json"},
     {"text", "text LIGNE COLONNE LONGUEUR"},
     {"status", "status"},
@@ -234,9 +235,9 @@ Parsed parseCommand(std::string_view line)
         auto key = keyFromName(arg(0).text);
         if (!key)
             return {std::nullopt, "Touche inconnue " + echo(arg(0).text)};
-        c.key.key = *key;
+        c.key = *key;
         if (args == 2) {
-            if (*key != ScriptKey::SysReq)
+            if (!key->is(core::KeyAction::SysReq))
                 return usageError(verb);
             const std::string& option = arg(1).text;
             if (option.empty() || option.size() > kMaxSysReqOption || !isDigits(option))

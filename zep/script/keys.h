@@ -1,7 +1,9 @@
 #pragma once
-// The keys a script presses by name: every AID key and every editing key of
-// the terminal's keyboard.
+// The keys a script presses by name: the actions of the key map ("enter",
+// "f13", "fieldminus", "eraseeof"...) and the editing keys it leaves to the
+// keyboard itself (Backspace, the word moves).
 
+#include "zep/core/keymap.h"
 #include "zep/core/terminal.h"
 
 #include <optional>
@@ -10,33 +12,33 @@
 
 namespace zep::script {
 
-enum class ScriptKey : uint8_t {
-    Enter, Help, PageUp, PageDown, Attn, SysReq, Reset, Tab, BackTab, FieldExit, FieldPlus, FieldMinus,
-    NewLine, Insert, Delete, Backspace, Up, Down, Left, Right, WordLeft, WordRight,
-    F1, F24 = F1 + 23,
-};
+enum class ExtraKey : uint8_t { None, Backspace, WordLeft, WordRight };
 
 struct KeyPress {
-    ScriptKey key = ScriptKey::Enter;
+    core::KeyAction action = core::KeyAction::Enter; // when extra is None
+    ExtraKey extra = ExtraKey::None;
     std::string option; // sysreq: the option digits (at most two)
+
+    bool is(core::KeyAction a) const { return extra == ExtraKey::None && action == a; }
 };
 
-// "enter", "f13", "pagedown"... without case; nothing for an unknown name.
-std::optional<ScriptKey> keyFromName(std::string_view name);
-std::string keyName(ScriptKey k);
+// A key by its name, without case; nothing for an unknown name.
+std::optional<KeyPress> keyFromName(std::string_view name);
+std::string keyName(const KeyPress& k);
 
 // What the host must have given before the key can act.
 enum class KeyNeeds : uint8_t {
-    Keyboard, // the keyboard unlocked: editing keys, Attn, System Request
+    Keyboard, // the keyboard unlocked: editing keys, Attn, System Request, Clear
     Read,     // a read pending as well: keys that send the screen's fields
 };
-KeyNeeds keyNeeds(ScriptKey k, const core::SessionState& s);
+KeyNeeds keyNeeds(const KeyPress& k, const core::SessionState& s);
 // Whether the key acts while an error is shown on the error line.
-bool actsInError(ScriptKey k);
+bool actsInError(const KeyPress& k);
 // Whether the key sends a record to the host.
-bool sendsRecord(ScriptKey k);
+bool sendsRecord(const KeyPress& k);
 
-// Presses the key on the terminal (which ignores it while its keyboard is locked).
+// Presses and releases the key on the terminal (which ignores it while its
+// keyboard is locked). Print has nothing to do.
 void pressKey(core::Terminal& t, const KeyPress& k);
 
 } // namespace zep::script

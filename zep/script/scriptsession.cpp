@@ -192,6 +192,7 @@ Reply ScriptSession::connect()
     lost_ = false;
     errorReset_ = false;
     screens_ = mark_ = 0;
+    answerDue_ = false;
     session::SessionOptions options;
     options.keepAliveMinutes = keepAlive;
     graphics_ = std::make_unique<core::GraphicsLayer>(programFolder(), login.downloadFolder, fetch_, noPictures_);
@@ -249,12 +250,17 @@ std::optional<Reply> ScriptSession::waitFor(const std::function<bool()>& done, s
 
 Reply ScriptSession::waitScreen(std::chrono::milliseconds timeout)
 {
-    if (auto r = waitFor([&] { return screens_ > mark_ && keyboard() != Keyboard::Locked; }, timeout,
-                         [] { return "pas de nouvel \xC3\xA9" "cran avec le clavier libre"; }))
+    // A host may also give the keyboard back without a screen (a key it refused).
+    if (auto r = waitFor([&] { return (screens_ > mark_ || answerDue_) && keyboard() != Keyboard::Locked; },
+                         timeout, [] { return "pas de nouvel \xC3\xA9" "cran avec le clavier libre"; }))
         return *r;
+    bool newScreen = screens_ > mark_;
     mark_ = screens_;
+    answerDue_ = false;
     if (errorShown())
         return *inputRefused(false, false);
+    if (!newScreen)
+        return Reply::failed("L'h\xC3\xB4te a rendu le clavier sans nouvel \xC3\xA9" "cran");
     return {};
 }
 
@@ -332,8 +338,10 @@ std::optional<Reply> ScriptSession::inputRefused(bool inError, bool needsRead) c
 
 void ScriptSession::noteSent()
 {
-    if (!session_->terminal().session.keyboardUnlocked)
+    if (!session_->terminal().session.keyboardUnlocked) {
         mark_ = screens_;
+        answerDue_ = true;
+    }
 }
 
 Reply ScriptSession::cursor(int row, int col)
@@ -423,12 +431,14 @@ Reply ScriptSession::field(const Command& c)
 Reply ScriptSession::key(const KeyPress& k)
 {
     core::Terminal& t = session_->terminal();
-    if (auto r = inputRefused(actsInError(k.key), keyNeeds(k.key, t.session) == KeyNeeds::Read))
+    if (k.is(core::KeyAction::Print))
+        return Reply::failed("Pas (encore) developp\xC3\xA9" "e");
+    if (auto r = inputRefused(actsInError(k), keyNeeds(k, t.session) == KeyNeeds::Read))
         return *r;
     pressKey(t, k);
-    if (sendsRecord(k.key))
+    if (sendsRecord(k))
         noteSent();
-    if (k.key == ScriptKey::Reset)
+    if (k.is(core::KeyAction::Reset))
         errorReset_ = true;
     return {};
 }

@@ -107,6 +107,7 @@ private:
     std::string host_; // as given to connect, for the texts
     long screens_ = 0; // screen messages handled
     long mark_ = 0;    // screens_ when the last record went out or the last wait screen ended
+    bool answerDue_ = false; // a record went out since the last wait screen
     bool lost_ = false;
     bool errorReset_ = false; // Reset pressed since the error line was written
 };

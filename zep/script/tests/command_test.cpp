@@ -63,23 +63,21 @@ TEST(ParseCommand, KeysByName)
 {
     struct Case {
         const char* line;
-        ScriptKey key;
+        const char* key; // the key's own name
         const char* option;
     };
     const Case cases[] = {
-        {"key enter", ScriptKey::Enter, ""},       {"key Enter", ScriptKey::Enter, ""},
-        {"key f1", ScriptKey::F1, ""},             {"key F24", ScriptKey(int(ScriptKey::F1) + 23), ""},
-        {"key pagedown", ScriptKey::PageDown, ""}, {"key pageup", ScriptKey::PageUp, ""},
-        {"key fieldexit", ScriptKey::FieldExit, ""}, {"key fieldminus", ScriptKey::FieldMinus, ""},
-        {"key sysreq", ScriptKey::SysReq, ""},     {"key sysreq 90", ScriptKey::SysReq, "90"},
-        {"key backtab", ScriptKey::BackTab, ""},   {"key reset", ScriptKey::Reset, ""},
+        {"key enter", "enter", ""},         {"key Enter", "enter", ""},       {"key f1", "f1", ""},
+        {"key F24", "f24", ""},             {"key pagedown", "pagedown", ""}, {"key PageUp", "pageup", ""},
+        {"key fieldexit", "fieldexit", ""}, {"key fieldminus", "fieldminus", ""}, {"key eraseeof", "eraseeof", ""},
+        {"key sysreq", "sysreq", ""},       {"key sysreq 90", "sysreq", "90"}, {"key backtab", "backtab", ""},
+        {"key reset", "reset", ""},         {"key backspace", "backspace", ""}, {"key WordLeft", "wordleft", ""},
     };
     for (const Case& c : cases) {
         Parsed p = parseCommand(c.line);
         ASSERT_TRUE(p.command) << c.line << ": " << p.error;
-        EXPECT_EQ(p.command->key.key, c.key) << c.line;
+        EXPECT_EQ(keyName(p.command->key), c.key) << c.line;
         EXPECT_EQ(p.command->key.option, c.option) << c.line;
-        EXPECT_EQ(keyFromName(keyName(c.key)), c.key) << c.line;
     }
 }
 
@@ -121,7 +119,7 @@ TEST(ParseCommand, RefusedLinesSayWhy)
         {"key f25", "Touche inconnue « f25 »"},
         {"key f0", "Touche inconnue « f0 »"},
         {"key enter 1", "Arguments incorrects pour key : key NOM (enter, f1 à f24, pageup, pagedown, help, attn, "
-                        "sysreq N, reset, tab, fieldexit...)"},
+                        "sysreq N, reset, tab, fieldexit, eraseeof...)"},
         {"key sysreq 123", "Option d'appel système incorrecte « 123 » : un ou deux chiffres"},
         {"key sysreq A", "Option d'appel système incorrecte « A » : un ou deux chiffres"},
         {"screen html", "Arguments incorrects pour screen : screen | screen json"},
