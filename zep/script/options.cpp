@@ -59,6 +59,7 @@ bool readProfile(const std::string& path, LoginSettings& login, std::string& err
     take("tkeepa", login.keepAliveMinutes);
     if (doc.has(kHote, "bkeepa"))
         login.keepAlive = upperCp1252(trim(doc.value(kHote, "bkeepa"))) == "O";
+    login.tls = hostlink::readTlsKeys(doc, kHote);
     return true;
 }
 

@@ -165,6 +165,7 @@ Reply ScriptSession::connect()
     req.port = login_.port;
     req.password = login_.password;
     req.user = login_.user;
+    req.tls = login_.tls;
     req.displayName = login_.display;
     req.graphical = false;      // nothing is shown
     req.updatesAllowed = false; // a script never takes programs from a host

@@ -4,6 +4,7 @@
 // graphical messages are read and every file they offer declined; a command
 // channel the host opens is closed at once; nothing is ever run on the PC.
 
+#include "hostlink/tlsconfig.h"
 #include "zep/core/fetch.h"
 #include "zep/core/graphics.h"
 #include "zep/script/command.h"
@@ -26,6 +27,7 @@ struct LoginSettings {
     std::string password;
     bool keepAlive = false;
     std::string keepAliveMinutes = "00";
+    hostlink::TlsKeys tls; // the profile's own, over tls.ini's
 };
 
 // How a command ended; the worst one of a run gives the program's exit status.

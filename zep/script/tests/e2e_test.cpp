@@ -6,6 +6,8 @@
 #include "scriptprocess.h"
 
 #include "demohost/server.h"
+#include "hostlink/testing/testcerts.h"
+#include "hostlink/tls.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -498,6 +500,40 @@ TEST_F(ZepscriptE2E, ThousandScreensInFlatMemory)
     EXPECT_EQ(p->finish(), 0);
     ASSERT_GT(early, 0);
     EXPECT_LE(late - early, 256) << "KiB grown over 900 screens: " << early << " -> " << late;
+}
+
+// The demo host behind TLS: the profile's pinned certificate logs on, a wrong pin
+// is refused before the password leaves.
+TEST_F(ZepscriptE2E, TlsProfileLogsOnOnlyWithTheRightPin)
+{
+    const auto cert = tlstest::selfSigned({"127.0.0.1"});
+    const auto files = tlstest::write(cert, dir.string(), "host");
+    server->stop();
+    options.tlsCertificate = files.certificate;
+    options.tlsKey = files.key;
+    server = std::make_unique<demohost::Server>(options);
+    std::string error;
+    ASSERT_TRUE(server->start(&error)) << error;
+
+    auto profile = [&](const std::string& pin) {
+        const fs::path path = dir / "tls.zep";
+        tlstest::writeText(path.string(), "[hote]\ntls=O\nempreinte=" + pin + "\n");
+        return path.string();
+    };
+    const std::string right = hostlink::fingerprintText(tlstest::fingerprintOf(cert.certificate));
+    {
+        auto p = start({profile(right)});
+        ok(*p, {"connect", "wait screen"});
+        EXPECT_EQ(p->finish(), 0);
+    }
+    {
+        auto p = start({profile(std::string(64, 'A'))});
+        auto a = p->run("connect");
+        ASSERT_TRUE(a);
+        EXPECT_FALSE(a->ok);
+        EXPECT_NE(a->error.find("TLS"), std::string::npos) << a->error;
+        EXPECT_EQ(p->finish(), 1);
+    }
 }
 
 } // namespace
