@@ -1,5 +1,6 @@
 #include "safefile.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -131,5 +132,20 @@ bool makePrivateFolder(const std::string& path)
 }
 
 void removeTreeAt(int dirfd, const std::string& name) { removeTree(dirfd, name, 0); }
+
+bool writeAll(int fd, const void* data, std::size_t size)
+{
+    auto p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
 
 } // namespace zep

@@ -36,6 +36,10 @@ Fd createAt(int dirfd, const std::string& name, mode_t mode);
 // A new file beside path ("<path>.<random>"), for writing; its name in tmpPath.
 Fd createBeside(const std::string& path, mode_t mode, std::string& tmpPath);
 
+// Writes all size bytes, again after an interruption; false on an error or a
+// full disk.
+bool writeAll(int fd, const void* data, std::size_t size);
+
 // A folder opened without following a link at its last part; invalid otherwise.
 Fd openFolder(const std::string& path);
 Fd openFolderAt(int dirfd, const std::string& name);

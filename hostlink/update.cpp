@@ -139,19 +139,6 @@ zep::Fd createTemporary(int dir, const std::string& finalName, std::string& tmpN
     return {};
 }
 
-bool writeAll(int fd, const uint8_t* data, std::size_t n)
-{
-    while (n > 0) {
-        ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        data += w;
-        n -= std::size_t(w);
-    }
-    return true;
-}
 
 // The marker stays only for the restart helper, which swaps the program in.
 void removeMarker(const UpdateSettings& settings, bool restart)
@@ -263,7 +250,7 @@ Fetch rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSettin
         }
         std::size_t room = total < entry.size ? std::size_t(entry.size - total) : 0;
         std::size_t keep = std::min(std::size_t(r), room);
-        written = written && writeAll(out.get(), buf.data(), keep);
+        written = written && zep::writeAll(out.get(), buf.data(), keep);
         total += uint64_t(r);
         ui.setProgress(uint32_t(std::min<uint64_t>(total, entry.size)));
     } while (total < entry.size);

@@ -1,5 +1,6 @@
 #include "zep/core/fetch.h"
 
+#include "common/safefile.h"
 #include "common/text.h"
 #include "hostlink/frames.h"
 #include "hostlink/protocol.h"
@@ -85,19 +86,6 @@ Fd openFolder(const std::string& root, const std::vector<std::string>& folders)
     return dir;
 }
 
-bool writeAll(int fd, const uint8_t* p, std::size_t n)
-{
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= std::size_t(w);
-    }
-    return true;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "zep/core/filepush.h"
 
+#include "common/safefile.h"
 #include "common/text.h"
 #include "hostlink/codepage.h"
 #include "hostlink/protocol.h"
@@ -86,19 +87,6 @@ bool answer(const hostlink::LinkState& link, hostlink::MessageBuffer& buffer, st
 
 std::string pcPath(const std::string& utf8) { return utf8ToCp1252(utf8); }
 
-bool writeAll(int fd, const uint8_t* p, std::size_t n)
-{
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= std::size_t(w);
-    }
-    return true;
-}
 
 } // namespace
 

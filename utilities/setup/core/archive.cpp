@@ -3,6 +3,7 @@
 #include "install.h"
 
 #include "common/paths.h"
+#include "common/safefile.h"
 #include "hostlink/folders.h"
 
 #include <minizip/unzip.h>
@@ -30,19 +31,6 @@ struct FdGuard {
     }
 };
 
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
 
 // A private new file: never follows a link, never opens what is already there.
 int createPrivate(const std::string& path)
@@ -102,7 +90,7 @@ bool unpackItem(unzFile zip, const std::string& folder, const std::string& relat
             ok = false;
         if (n <= 0)
             break;
-        ok = writeAll(out.fd, block.data(), std::size_t(n));
+        ok = zep::writeAll(out.fd, block.data(), std::size_t(n));
     }
     // Closing checks the item's CRC.
     if (unzCloseCurrentFile(zip) != UNZ_OK)
@@ -136,7 +124,7 @@ std::string unpackArchive(std::string_view zip, const std::string& folder)
     const std::string zipPath = folder + "/TMP.ZIP";
     {
         FdGuard f{createPrivate(zipPath)};
-        if (f.fd < 0 || !writeAll(f.fd, zip.data(), zip.size())) {
+        if (f.fd < 0 || !zep::writeAll(f.fd, zip.data(), zip.size())) {
             ::unlink(zipPath.c_str());
             return "Impossible de créer le fichier " + zipPath;
         }
