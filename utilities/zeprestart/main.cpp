@@ -61,7 +61,7 @@ bool waitAndReplace(int& argc, char** argv, const SwapPaths& paths)
 {
     const auto begin = Clock::now();
     const auto limit = timeout();
-    const bool display = hasDisplay();
+    bool display = hasDisplay();
     std::unique_ptr<QApplication> app;
     for (;;) {
         std::string why;
@@ -75,9 +75,18 @@ bool waitAndReplace(int& argc, char** argv, const SwapPaths& paths)
             continue;
         }
         const std::string text = "Impossible de supprimer\n" + paths.program + "\nFermer ce programme";
+        if (display && !app) {
+            // A display that does not answer would abort Qt: offscreen comes last in
+            // the list of platforms, and then the text goes to standard error.
+            const char* platform = std::getenv("QT_QPA_PLATFORM");
+            if (!platform || !*platform) {
+                const char* wayland = std::getenv("WAYLAND_DISPLAY");
+                ::setenv("QT_QPA_PLATFORM", wayland && *wayland ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
+            }
+            app = std::make_unique<QApplication>(argc, argv);
+            display = QGuiApplication::platformName() != QStringLiteral("offscreen");
+        }
         if (display) {
-            if (!app)
-                app = std::make_unique<QApplication>(argc, argv);
             QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Erreur"), QString::fromLocal8Bit(text),
                             QMessageBox::Ok);
             box.setTextFormat(Qt::PlainText);

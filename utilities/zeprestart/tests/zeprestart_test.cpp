@@ -56,10 +56,12 @@ TEST_F(RestartFolder, WaitsWhileTheProgramIsInUse)
         bool freed; // the program in use ends while zeprestart waits
         int exitCode;
         std::optional<Launch> launch;
+        const char* display = ""; // set to a display that no server answers
     };
     const Case cases[] = {
         {"freed: swapped and started", true, 0, Launch{"nouveau", profile}},
         {"still in use at the time-out: the update is given up", false, 1, std::nullopt},
+        {"a display nobody answers: told on standard error", false, 1, std::nullopt, ":93"},
     };
     for (const Case& c : cases) {
         fs::remove(folder / "lance.txt");
@@ -70,6 +72,8 @@ TEST_F(RestartFolder, WaitsWhileTheProgramIsInUse)
         writeMarker();
         QProcess p;
         auto env = kNoDisplay;
+        env[0].second = c.display;
+        env.push_back({"QT_QPA_PLATFORM", ""});
         env.push_back({"ZEP_RESTART_TIMEOUT", c.freed ? "60" : "3"});
         start(p, {profile}, env);
         std::string err;
