@@ -22,4 +22,10 @@ std::string cp1252ToUtf8(std::string_view s);
 // A character windows-1252 lacks becomes '?'; invalid UTF-8 bytes too.
 std::string utf8ToCp1252(std::string_view s);
 
+// A code point as UTF-8 (U+FFFD for a surrogate or one past U+10FFFF).
+void appendUtf8(std::string& out, char32_t u);
+// The code point of s at i, i moved past it; U+FFFD for an invalid sequence.
+// i < s.size().
+char32_t nextUtf8(std::string_view s, std::size_t& i);
+
 } // namespace zep

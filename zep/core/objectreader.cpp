@@ -134,6 +134,21 @@ private:
             leftOut_.insert(std::string(kind));
         return slot;
     }
+    // A chart's or a spreadsheet's definition frame: its place, its row count and
+    // its target, on the object in slot.
+    GraphicObject& defineDocument(int slot, const char* pictureFile)
+    {
+        Place p = place(f_, kDefinitionPlace);
+        GraphicObject& o = table_[slot];
+        o.pictureFile = picture(pictureFile);
+        o.row = p.row;
+        o.col = p.col;
+        o.widthCols = p.width;
+        o.dataRowCount = rowCount(f_.text(kDefinitionCount, kDefinitionCountDigits));
+        o.target = cp1252ToUtf8(f_.rest(kDefinitionText));
+        o.hint = std::string(kHintText);
+        return o;
+    }
 
     GraphicsLayer& layer_;
     MessageFrames f_;
@@ -396,15 +411,7 @@ bool ObjectReader::chart()
             return false;
         slot = newDocumentSlot(kKindChart);
         if (slot >= 0) {
-            Place p = place(f_, kDefinitionPlace);
-            GraphicObject& o = table_[slot];
-            o.pictureFile = picture(kChartPicture);
-            o.row = p.row;
-            o.col = p.col;
-            o.widthCols = p.width;
-            o.dataRowCount = rowCount(f_.text(kDefinitionCount, kDefinitionCountDigits));
-            o.target = cp1252ToUtf8(f_.rest(kDefinitionText));
-            o.hint = std::string(kHintText);
+            defineDocument(slot, kChartPicture);
             table_.show(slot);
         }
     }
@@ -436,14 +443,7 @@ bool ObjectReader::excel()
             return false;
         slot = newDocumentSlot(kKindExcel);
         if (slot >= 0) {
-            Place p = place(f_, kDefinitionPlace);
-            GraphicObject& o = table_[slot];
-            o.pictureFile = picture(kExcelPicture);
-            o.row = p.row;
-            o.col = p.col;
-            o.widthCols = p.width;
-            o.dataRowCount = rowCount(f_.text(kDefinitionCount, kDefinitionCountDigits));
-            o.target = cp1252ToUtf8(f_.rest(kDefinitionText));
+            GraphicObject& o = defineDocument(slot, kExcelPicture);
             if (o.target.empty()) {
                 std::string folder = layer_.downloadFolder_;
                 for (int i = 0; i < 3 && !folder.empty(); ++i) {
@@ -455,7 +455,6 @@ bool ObjectReader::excel()
                 }
                 o.target = folder;
             }
-            o.hint = std::string(kHintText);
             table_.show(slot);
         }
     }

@@ -19,49 +19,7 @@ constexpr std::size_t kMaxColours = 1024;
 constexpr std::size_t kMaxFontName = 128;
 constexpr int kMinHalfPoints = 2;
 constexpr int kMaxHalfPoints = 3276;
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kLineSeparator = 0x2028;
-
-// ---- UTF-8 ----
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        c = kReplacement;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// Next code point of s at i (advanced); an invalid sequence gives U+FFFD.
-char32_t nextUtf8(std::string_view s, std::size_t& i)
-{
-    auto b = uint8_t(s[i++]);
-    if (b < 0x80)
-        return b;
-    int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (extra < 0 || b >= 0xF8)
-        return kReplacement;
-    char32_t c = b & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (uint8_t(s[i]) & 0xC0) != 0x80)
-            return kReplacement;
-        c = (c << 6) | (uint8_t(s[i++]) & 0x3F);
-    }
-    return c;
-}
 
 // windows-1252 byte of a code point, or 0 when it has none.
 uint8_t cp1252Byte(char32_t c)
