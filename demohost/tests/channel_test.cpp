@@ -5,7 +5,7 @@
 
 #include "demohost/server.h"
 
-#include "zep/core/commandchannel.h"
+#include "zep/core/channel/commandchannel.h"
 
 #include "hostlink/codepage.h"
 #include "hostlink/frames.h"

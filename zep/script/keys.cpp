@@ -1,6 +1,6 @@
 #include "zep/script/keys.h"
 
-#include "zep/core/keyactions.h"
+#include "zep/core/keys/keyactions.h"
 
 #include "common/text.h"
 

@@ -3,8 +3,8 @@
 // "f13", "fieldminus", "eraseeof"...) and the editing keys it leaves to the
 // keyboard itself (Backspace, the word moves).
 
-#include "zep/core/keymap.h"
-#include "zep/core/terminal.h"
+#include "zep/core/keys/keymap.h"
+#include "zep/core/terminal/terminal.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // all of it as plain text or as one line of JSON. Texts are UTF-8; characters
 // that are not shown (attributes, nulls, hidden fields) read as blanks.
 
-#include "zep/core/terminal.h"
+#include "zep/core/terminal/terminal.h"
 
 #include <optional>
 #include <string>

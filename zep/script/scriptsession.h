@@ -5,8 +5,8 @@
 // channel the host opens is closed at once; nothing is ever run on the PC.
 
 #include "hostlink/tlsconfig.h"
-#include "zep/core/fetch.h"
-#include "zep/core/graphics.h"
+#include "zep/core/graphics/fetch.h"
+#include "zep/core/graphics/graphics.h"
 #include "zep/script/command.h"
 #include "zep/script/screentext.h"
 #include "zep/session/session.h"

@@ -2,7 +2,7 @@
 // What a script types: its text in the PC code page the terminal works in, and
 // why a field would refuse a character, said before the terminal drops it.
 
-#include "zep/core/terminal.h"
+#include "zep/core/terminal/terminal.h"
 
 #include <optional>
 #include <string>

@@ -3,8 +3,8 @@
 // connection's thread, its window work handed over to the owner thread one call
 // at a time; and the post-it requests the owner sends on the session connection.
 
-#include "zep/core/commandchannel.h"
-#include "zep/core/postit.h"
+#include "zep/core/channel/commandchannel.h"
+#include "zep/core/channel/postit.h"
 #include "zep/session/channel.h"
 
 namespace zep::session {

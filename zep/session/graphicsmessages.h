@@ -3,7 +3,7 @@
 // session: each reads its whole message on the owner thread, the receive thread
 // waiting, with the keyboard locked around it.
 
-#include "zep/core/graphics.h"
+#include "zep/core/graphics/graphics.h"
 #include "zep/session/handler.h"
 
 namespace zep::session {

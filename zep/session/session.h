@@ -5,8 +5,8 @@
 // Its user gives a display for the terminal, hears of the session's end, and
 // hands work over to the thread that owns the session.
 
-#include "zep/core/terminal.h"
-#include "zep/core/trace.h"
+#include "zep/core/terminal/terminal.h"
+#include "zep/core/terminal/trace.h"
 #include "zep/session/channel.h"
 #include "zep/session/events.h"
 #include "zep/session/handler.h"

@@ -2,7 +2,7 @@
 
 #include "screenview.h"
 
-#include "zep/core/screen.h"
+#include "zep/core/terminal/screen.h"
 
 #include <QColorDialog>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // The keyboard dialog ("Clavier..."): press a chord, pick an action, see what the
 // chord already does, restore the defaults, import and export a map file.
 
-#include "zep/core/keymap.h"
+#include "zep/core/keys/keymap.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 // picture in a green frame that acts on a double-click, and the table of the
 // session's 20 windows, made as the host first needs them.
 
-#include "zep/core/objectactions.h"
-#include "zep/core/objects.h"
-#include "zep/core/picturesize.h"
+#include "zep/core/graphics/objectactions.h"
+#include "zep/core/graphics/objects.h"
+#include "zep/core/graphics/picturesize.h"
 
 #include <QLabel>
 #include <QPointer>

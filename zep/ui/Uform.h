@@ -8,8 +8,8 @@
 #include "windowhandover.h"
 
 #include "hostlink/login.h"
-#include "zep/core/graphics.h"
-#include "zep/core/keymap.h"
+#include "zep/core/graphics/graphics.h"
+#include "zep/core/keys/keymap.h"
 #include "zep/session/session.h"
 
 #include <QMainWindow>

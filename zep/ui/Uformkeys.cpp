@@ -13,7 +13,7 @@
 
 #include "common/paths.h"
 #include "common/text.h"
-#include "zep/core/keyactions.h"
+#include "zep/core/keys/keyactions.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // A post-it note: a small borderless window above all others, with a name, a
 // reminder date and rich-text content, that the host keeps per screen.
 
-#include "zep/core/postit.h"
+#include "zep/core/channel/postit.h"
 
 #include <QPoint>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "Uform.h"
 #include "keyevents.h"
 
-#include "zep/core/terminal.h"
+#include "zep/core/terminal/terminal.h"
 
 #include <QPushButton>
 

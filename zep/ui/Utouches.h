@@ -1,7 +1,7 @@
 #pragma once
 // The key panel: F1-F24, Enter, Help and the two roll keys under the session window.
 
-#include "zep/core/keymap.h"
+#include "zep/core/keys/keymap.h"
 
 #include <QWidget>
 

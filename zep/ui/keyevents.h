@@ -1,7 +1,7 @@
 #pragma once
 // Qt key events as chords of the key map, and chords as the user reads them.
 
-#include "zep/core/keymap.h"
+#include "zep/core/keys/keymap.h"
 
 #include <QKeySequence>
 #include <QString>

@@ -5,7 +5,7 @@
 
 #include "Ufpostit.h"
 
-#include "zep/core/commandchannel.h"
+#include "zep/core/channel/commandchannel.h"
 
 #include <QPointer>
 

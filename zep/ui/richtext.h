@@ -1,7 +1,7 @@
 #pragma once
 // A note's rich text between the editor's document and the RTF model of zep/core.
 
-#include "zep/core/rtf.h"
+#include "zep/core/channel/rtf.h"
 
 class QTextDocument;
 

@@ -5,7 +5,7 @@
 
 #include "attrtable.h"
 
-#include "zep/core/terminal.h"
+#include "zep/core/terminal/terminal.h"
 
 #include <QColor>
 #include <QFont>

@@ -9,8 +9,8 @@
 #include "testkit.h"
 
 #include "common/shell.h"
-#include "zep/core/objectactions.h"
-#include "zep/core/objecttext.h"
+#include "zep/core/graphics/objectactions.h"
+#include "zep/core/graphics/objecttext.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zep/core/terminal.h"
+#include "zep/core/terminal/terminal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Any bytes from the host on the command channel: the reader stays inside its
 // buffers and writes nothing outside its temporary folder.
-#include "zep/core/commandchannel.h"
+#include "zep/core/channel/commandchannel.h"
 
 #include "hostlink/frames.h"
 

@@ -9,10 +9,10 @@
 
 #include <unistd.h>
 
-#include "zep/core/graphics.h"
-#include "zep/core/objectactions.h"
-#include "zep/core/picturesize.h"
-#include "zep/core/screen.h"
+#include "zep/core/graphics/graphics.h"
+#include "zep/core/graphics/objectactions.h"
+#include "zep/core/graphics/picturesize.h"
+#include "zep/core/terminal/screen.h"
 
 #include "hostlink/protocol.h"
 

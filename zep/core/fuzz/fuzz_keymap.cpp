@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/inifile.h"
-#include "zep/core/keymap.h"
+#include "zep/core/keys/keymap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

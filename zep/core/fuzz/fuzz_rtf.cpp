@@ -1,6 +1,6 @@
 // Any bytes as a note's RTF: the reader stays inside its input, and what it
 // makes of it writes out and reads back the same.
-#include "zep/core/rtf.h"
+#include "zep/core/channel/rtf.h"
 
 #include <cstdlib>
 #include <string_view>

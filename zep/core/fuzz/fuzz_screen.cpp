@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "zep/core/keyactions.h"
-#include "zep/core/terminal.h"
+#include "zep/core/keys/keyactions.h"
+#include "zep/core/terminal/terminal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // post-it commands, commands run or opened on the PC, and files pushed into the
 // temporary folder.
 
-#include "zep/core/commandchannel.h"
+#include "zep/core/channel/commandchannel.h"
 
 #include "hostlink/frames.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/text.h"
-#include "zep/core/hosttable.h"
-#include "zep/core/terminal.h"
+#include "zep/core/terminal/hosttable.h"
+#include "zep/core/terminal/terminal.h"
 
 namespace zep::core::test {
 

@@ -5,7 +5,7 @@
 
 #include "fixture.h"
 
-#include "zep/core/graphics.h"
+#include "zep/core/graphics/graphics.h"
 
 #include "hostlink/frames.h"
 #include "hostlink/protocol.h"

@@ -10,8 +10,8 @@
 
 #include "common/inifile.h"
 #include "fixture.h"
-#include "zep/core/keyactions.h"
-#include "zep/core/keymap.h"
+#include "zep/core/keys/keyactions.h"
+#include "zep/core/keys/keymap.h"
 
 namespace zep::core::test {
 namespace {

@@ -3,10 +3,10 @@
 
 #include "fixture.h"
 
-#include "zep/core/objectactions.h"
-#include "zep/core/objects.h"
-#include "zep/core/objecttext.h"
-#include "zep/core/picturesize.h"
+#include "zep/core/graphics/objectactions.h"
+#include "zep/core/graphics/objects.h"
+#include "zep/core/graphics/objecttext.h"
+#include "zep/core/graphics/picturesize.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 // A note's request on the session connection and its reminder date.
 
-#include "zep/core/postit.h"
+#include "zep/core/channel/postit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What the note writer produces opens in LibreOffice Writer with its formatting.
 
-#include "zep/core/rtf.h"
+#include "zep/core/channel/rtf.h"
 
 #include "common/shell.h"
 

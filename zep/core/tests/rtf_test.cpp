@@ -1,7 +1,7 @@
 // Notes as RTF: what a Windows rich-edit control writes is read with its
 // formatting, what we write reads back the same, and nothing breaks the reader.
 
-#include "zep/core/rtf.h"
+#include "zep/core/channel/rtf.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "zep/core/screen.h"
+#include "zep/core/terminal/screen.h"
 
 namespace zep::core {
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "fixture.h"
-#include "zep/core/trace.h"
+#include "zep/core/terminal/trace.h"
 
 namespace zep::core::test {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/text.h"
-#include "zep/core/hosttable.h"
-#include "zep/core/terminal.h"
-#include "zep/core/trace.h"
+#include "zep/core/terminal/hosttable.h"
+#include "zep/core/terminal/terminal.h"
+#include "zep/core/terminal/trace.h"
 
 namespace {
 

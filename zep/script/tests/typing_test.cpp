@@ -4,7 +4,7 @@
 
 #include "zep/script/typing.h"
 
-#include "zep/core/hosttable.h"
+#include "zep/core/terminal/hosttable.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "demohostfixture.h"
 
 #include "zep/ui/Ufpostit.h"
-#include "zep/core/commandchannel.h"
+#include "zep/core/channel/commandchannel.h"
 #include "hostlink/testing/testcerts.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "zep/ui/Ufgif.h"
 
 #include "common/text.h"
-#include "zep/core/picturesize.h"
+#include "zep/core/graphics/picturesize.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,0 +1,178 @@
+#include "zep/core/graphics/fetch.h"
+
+#include "common/safefile.h"
+#include "common/text.h"
+#include "hostlink/frames.h"
+#include "hostlink/protocol.h"
+#include "hostlink/update.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zep::core {
+
+namespace {
+
+constexpr long kTimeTolerance = 2; // seconds: file times of 2-second resolution
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
+
+// A file descriptor closed when it goes.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    Fd& operator=(Fd&& o) noexcept
+    {
+        if (this != &o) {
+            reset();
+            fd_ = o.fd_;
+            o.fd_ = -1;
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    void reset()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// The path levels of the names: "/" separates, empty and "." levels add nothing.
+std::vector<std::string> levels(const std::vector<std::string>& names)
+{
+    std::vector<std::string> out;
+    for (const std::string& name : names) {
+        std::string p = hostNameToPath(name);
+        std::size_t start = 0;
+        while (start <= p.size()) {
+            std::size_t end = p.find('/', start);
+            if (end == std::string::npos)
+                end = p.size();
+            std::string part = p.substr(start, end - start);
+            if (!part.empty() && part != ".")
+                out.push_back(part);
+            start = end + 1;
+        }
+    }
+    return out;
+}
+
+// The folder of the file, made where missing; each level below the download
+// folder is opened without following a link.
+Fd openFolder(const std::string& root, const std::vector<std::string>& folders)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    Fd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const std::string& level : folders) {
+        if (!dir)
+            break;
+        if (::mkdirat(dir.get(), level.c_str(), kFolderMode) != 0 && errno != EEXIST)
+            return Fd();
+        dir = Fd(::openat(dir.get(), level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return dir;
+}
+
+
+} // namespace
+
+FileDescription readFileDescription(const uint8_t* p) { return {hostlink::getBE32(p), hostlink::getBE32(p + 4)}; }
+
+std::string hostNameToPath(std::string_view name)
+{
+    name = name.substr(0, name.find('\0'));
+    std::string path = cp1252ToUtf8(trimRight(name));
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+bool confinedHostName(std::string_view name)
+{
+    std::string cut(trimRight(name.substr(0, name.find('\0'))));
+    return cut.empty() || hostlink::isSafeUpdateName(cut);
+}
+
+bool sendFetchAnswer(FrameChannel& link, uint8_t answer) { return link.send(&answer, 1); }
+
+FetchResult DeclineFetch::fetch(FrameChannel& link, const std::vector<std::string>&, FileDescription)
+{
+    return {sendFetchAnswer(link, hostlink::kFetchCurrent), {}};
+}
+
+FetchResult CachedFetch::fetch(FrameChannel& link, const std::vector<std::string>& names, FileDescription d)
+{
+    auto refuse = [&] { return FetchResult{sendFetchAnswer(link, hostlink::kFetchCurrent), {}}; };
+    for (const std::string& name : names)
+        if (!confinedHostName(name))
+            return refuse();
+    if (names.empty())
+        return refuse();
+    std::vector<std::string> fileLevels = levels({names.back()});
+    if (fileLevels.empty())
+        return refuse();
+    std::vector<std::string> parts = levels(std::vector<std::string>(names.begin(), names.end() - 1));
+    std::string file = fileLevels.back();
+    parts.insert(parts.end(), fileLevels.begin(), fileLevels.end() - 1);
+    std::string path = folder_;
+    for (const std::string& p : parts)
+        path += "/" + p;
+    path += "/" + file;
+
+    Fd dir = openFolder(folder_, parts);
+    if (!dir)
+        return refuse();
+    struct stat st {};
+    if (::fstatat(dir.get(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+        && uint64_t(st.st_size) == d.size && std::labs(long(st.st_mtime) - long(d.date)) < kTimeTolerance)
+        return {sendFetchAnswer(link, hostlink::kFetchCurrent), path};
+
+    ::unlinkat(dir.get(), file.c_str(), 0);
+    Fd out(::openat(dir.get(), file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
+    if (!out)
+        return refuse();
+    auto discard = [&] {
+        out.reset();
+        ::unlinkat(dir.get(), file.c_str(), 0);
+    };
+    if (!sendFetchAnswer(link, hostlink::kFetchSend)) {
+        discard();
+        return {false, {}};
+    }
+    std::vector<uint8_t> buf(hostlink::kMessageCapacity);
+    uint64_t total = 0;
+    bool written = true;
+    do {
+        int n = link.receive(buf.data(), hostlink::kMessageCapacity);
+        if (n < 0) {
+            discard();
+            return {false, {}};
+        }
+        if (written && !writeAll(out.get(), buf.data(), std::size_t(n)))
+            written = false;
+        total += uint64_t(n);
+    } while (total < d.size);
+    if (!written) {
+        discard();
+        return {true, {}};
+    }
+    timespec times[2] = {{time_t(d.date), 0}, {time_t(d.date), 0}};
+    ::futimens(out.get(), times);
+    return {true, path};
+}
+
+} // namespace zep::core
