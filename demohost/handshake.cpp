@@ -1,7 +1,6 @@
 #include "demohost/handshake.h"
 
 #include "hostlink/frames.h"
-#include "hostlink/transport.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -134,7 +133,7 @@ bool flagThenDialect(Peer& peer, uint8_t flag, LoginResult& res, std::vector<uin
 // Only a terminal sends anything before the flag.
 bool speaksFirst(Peer& peer, std::chrono::milliseconds wait)
 {
-    return hostlink::waitForInput(peer.sock(), -1, int(wait.count())) == hostlink::Wait::Input;
+    return peer.conn().wait(-1, int(wait.count())) == hostlink::Wait::Input;
 }
 
 // The terminal's details, the 2-byte flag frame, the update list and the files

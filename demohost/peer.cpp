@@ -2,7 +2,6 @@
 
 #include "hostlink/frames.h"
 #include "hostlink/scramble.h"
-#include "hostlink/transport.h"
 
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -19,14 +18,14 @@ bool Peer::readRaw(uint8_t* p, std::size_t n)
     while (got < n) {
         if (deadline_) {
             auto left = duration_cast<milliseconds>(*deadline_ - steady_clock::now()).count();
-            auto ready = left > 0 ? hostlink::waitForInput(sock_, -1, int(std::min<long long>(left, 1 << 30)))
+            auto ready = left > 0 ? conn_.wait(-1, int(std::min<long long>(left, 1 << 30)))
                                   : hostlink::Wait::Timeout;
             if (ready == hostlink::Wait::Timeout) {
                 pastDeadline_ = true;
                 return false;
             }
         }
-        int r = hostlink::receiveBytes(sock_, p + got, n - got);
+        int r = conn_.receive(p + got, n - got);
         if (r <= 0)
             return false;
         got += std::size_t(r);
@@ -98,7 +97,7 @@ bool Peer::sendFrame(const uint8_t* data, std::size_t n, bool scrambled, const c
 {
     trace_.frame(id_, false, data, n, scrambled, what);
     std::vector<uint8_t> copy(data, data + n);
-    return hostlink::envtrame(sock_, copy.data(), int(n), scrambled ? 1 : 0) == 0;
+    return hostlink::envtrame(conn_, copy.data(), int(n), scrambled ? 1 : 0) == 0;
 }
 
 bool Peer::send(const uint8_t* data, std::size_t n, const char* what)
@@ -123,7 +122,7 @@ void Peer::setTimeout(int seconds)
 {
     timeval tv{};
     tv.tv_sec = seconds;
-    ::setsockopt(sock_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(conn_.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
 } // namespace demohost

@@ -5,6 +5,8 @@
 #include "demohost/codec.h"
 #include "demohost/trace.h"
 
+#include "hostlink/connection.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -24,10 +26,15 @@ enum class Rx {
 
 class Peer {
 public:
-    Peer(int sock, int id, Trace& trace, const HostCodec& codec) : sock_(sock), id_(id), trace_(trace), codec_(codec) {}
+    Peer(hostlink::Connection& conn, int id, Trace& trace, const HostCodec& codec)
+        : conn_(conn), id_(id), trace_(trace), codec_(codec)
+    {
+    }
 
     int id() const { return id_; }
-    int sock() const { return sock_; }
+    hostlink::Connection& conn() { return conn_; }
+    // The socket, for its options and addresses.
+    int sock() const { return conn_.fd(); }
     Trace& trace() { return trace_; }
     const HostCodec& codec() const { return codec_; }
 
@@ -71,7 +78,7 @@ public:
 
 private:
     bool sendFrame(const uint8_t* data, std::size_t n, bool scrambled, const char* what);
-    int sock_;
+    hostlink::Connection& conn_;
     int id_;
     std::optional<std::chrono::steady_clock::time_point> deadline_;
     bool pastDeadline_ = false;

@@ -17,7 +17,7 @@
 #include "hostlink/frames.h"
 #include "hostlink/protocol.h"
 #include "hostlink/tls.h"
-#include "hostlink/transport.h"
+#include "hostlink/connection.h"
 
 #include <sodium.h>
 
@@ -129,9 +129,9 @@ struct Server::Impl {
     std::vector<FetchRecord> fetches;
 
     void acceptLoop();
-    bool admit(int sock, uint32_t address);
-    void refuse(int sock, uint32_t address, const char* why);
-    void serve(int sock, int id, const std::string& address);
+    bool admit(hostlink::Connection& conn, uint32_t address);
+    void refuse(hostlink::Connection& conn, uint32_t address, const char* why);
+    void serve(hostlink::Connection& conn, int id, const std::string& address);
     void serveLibrary(Peer& peer);
     void serveTerminal(Peer& peer, const LoginResult& login, const UserFile& users);
     void serveChannel(Peer& peer, const LoginResult& login);
@@ -295,9 +295,9 @@ void Server::Impl::acceptLoop()
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        hostlink::detachTransport(s);
+        hostlink::Connection conn(s);
         const uint32_t address = ntohl(from.sin_addr.s_addr);
-        if (!admit(s, address))
+        if (!admit(conn, address))
             continue;
         char dotted[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &from.sin_addr, dotted, sizeof dotted);
@@ -305,25 +305,24 @@ void Server::Impl::acceptLoop()
         int id = nextId++;
         conns.emplace_back();
         Conn& c = conns.back();
-        c.thread = std::thread([this, s, id, &c, address, peerAddress = std::string(dotted)] {
-            serve(s, id, peerAddress);
+        c.thread = std::thread([this, conn = std::move(conn), id, &c, address, peerAddress = std::string(dotted)]() mutable {
+            serve(conn, id, peerAddress);
             {
                 std::lock_guard l(mutex);
-                socks.erase(s);
+                socks.erase(conn.fd());
                 if (--perAddress[address] <= 0)
                     perAddress.erase(address);
             }
-            hostlink::detachTransport(s);
-            ::shutdown(s, SHUT_RDWR);
-            ::close(s);
+            conn.close();
             c.done = true;
         });
     }
 }
 
 // Takes the connection on when it is within the bounds, else refuses it at once.
-bool Server::Impl::admit(int sock, uint32_t address)
+bool Server::Impl::admit(hostlink::Connection& conn, uint32_t address)
 {
+    const int sock = conn.fd();
     {
         std::lock_guard lock(mutex);
         for (auto it = conns.begin(); it != conns.end();) {
@@ -334,10 +333,8 @@ bool Server::Impl::admit(int sock, uint32_t address)
                 ++it;
             }
         }
-        if (stopping) {
-            ::close(sock);
+        if (stopping)
             return false;
-        }
         const bool full = int(socks.size()) >= opt.maxConnections;
         const bool crowded = perAddress[address] >= opt.maxPerAddress;
         if (!full && !crowded) {
@@ -353,19 +350,19 @@ bool Server::Impl::admit(int sock, uint32_t address)
         }
         if (perAddress[address] == 0)
             perAddress.erase(address);
-        refuse(sock, address, full ? "trop de connexions" : "trop de connexions de cette adresse");
+        refuse(conn, address, full ? "trop de connexions" : "trop de connexions de cette adresse");
     }
     return false;
 }
 
 // A ready byte that is not 0 tells the client the host cannot take it.
-void Server::Impl::refuse(int sock, uint32_t address, const char* why)
+void Server::Impl::refuse(hostlink::Connection& conn, uint32_t address, const char* why)
 {
     // Under TLS a clear byte would only be a failed handshake to the client.
     uint8_t frame[5] = {0, 0, 0, 1, kNotReady};
     if (!tls)
-        ::send(sock, frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL);
-    ::close(sock);
+        ::send(conn.fd(), frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL);
+    conn.close();
     in_addr a{htonl(address)};
     char dotted[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &a, dotted, sizeof dotted);
@@ -383,16 +380,16 @@ UserFile Server::Impl::guardedUsers(const std::string& address,
     return users;
 }
 
-void Server::Impl::serve(int sock, int id, const std::string& address)
+void Server::Impl::serve(hostlink::Connection& conn, int id, const std::string& address)
 {
-    Peer peer(sock, id, *trace, *codec);
+    Peer peer(conn, id, *trace, *codec);
     peer.setTimeout(kLoginTimeout);
     const auto deadline = std::chrono::steady_clock::now() + opt.loginDeadline;
     peer.setDeadline(deadline);
     peer.note("connexion");
     if (tls) {
         std::string why;
-        if (!tls->accept(sock, deadline, why)) {
+        if (!tls->accept(conn, deadline, why)) {
             peer.note("TLS refusé : " + why);
             return;
         }

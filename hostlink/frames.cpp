@@ -1,7 +1,7 @@
 #include "frames.h"
 
 #include "scramble.h"
-#include "transport.h"
+#include "connection.h"
 
 #include <cerrno>
 
@@ -12,11 +12,11 @@ namespace {
 int lastError() { return errno != 0 ? errno : EIO; }
 
 // Reads exactly n bytes. Returns n, or the failing read's result (0 closed, -1 error).
-int recvAll(int sock, uint8_t* data, std::size_t n)
+int recvAll(const Connection& conn, uint8_t* data, std::size_t n)
 {
     std::size_t got = 0;
     while (got < n) {
-        int r = receiveBytes(sock, data + got, n - got);
+        int r = conn.receive(data + got, n - got);
         if (r <= 0)
             return r == 0 ? 0 : -1;
         got += std::size_t(r);
@@ -25,12 +25,12 @@ int recvAll(int sock, uint8_t* data, std::size_t n)
 }
 
 // Discards n bytes of the stream in small reads, without allocating.
-int drain(int sock, std::size_t n)
+int drain(const Connection& conn, std::size_t n)
 {
     uint8_t scratch[4096];
     while (n > 0) {
         std::size_t want = n < sizeof scratch ? n : sizeof scratch;
-        int r = recvAll(sock, scratch, want);
+        int r = recvAll(conn, scratch, want);
         if (r <= 0)
             return r;
         n -= want;
@@ -40,7 +40,7 @@ int drain(int sock, std::size_t n)
 
 } // namespace
 
-int envtrame(int sock, uint8_t* data, int n, uint8_t scrambled)
+int envtrame(const Connection& conn, uint8_t* data, int n, uint8_t scrambled)
 {
     if (n < 0)
         n = 0;
@@ -56,15 +56,15 @@ int envtrame(int sock, uint8_t* data, int n, uint8_t scrambled)
         headLen += kScrambleHeaderSize;
     }
     errno = 0;
-    if (!sendBytes(sock, head, headLen, data, std::size_t(n)))
+    if (!conn.send(head, headLen, data, std::size_t(n)))
         return lastError();
     return 0;
 }
 
-int rcvtrame(int sock, uint8_t* buf, int capacity, uint8_t scrambled)
+int rcvtrame(const Connection& conn, uint8_t* buf, int capacity, uint8_t scrambled)
 {
     uint8_t lenField[kLengthFieldSize];
-    if (recvAll(sock, lenField, kLengthFieldSize) <= 0)
+    if (recvAll(conn, lenField, kLengthFieldSize) <= 0)
         return -1;
     uint32_t announced = getBE32(lenField);
     std::size_t cap = capacity > 0 ? std::size_t(capacity) : 0;
@@ -72,17 +72,17 @@ int rcvtrame(int sock, uint8_t* buf, int capacity, uint8_t scrambled)
 
     uint8_t header[kScrambleHeaderSize] = {};
     if (scrambled) {
-        int r = recvAll(sock, header, kScrambleHeaderSize);
+        int r = recvAll(conn, header, kScrambleHeaderSize);
         if (r <= 0)
             return r;
     }
     if (n > 0) {
-        int r = recvAll(sock, buf, n);
+        int r = recvAll(conn, buf, n);
         if (r <= 0)
             return r;
     }
     if (announced > n) {
-        int r = drain(sock, announced - n);
+        int r = drain(conn, announced - n);
         if (r <= 0)
             return r;
     }

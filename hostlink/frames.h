@@ -8,6 +8,8 @@
 
 namespace hostlink {
 
+class Connection;
+
 // Capacity of every message buffer.
 constexpr int kMessageCapacity = 0x7FFF;
 using MessageBuffer = std::array<uint8_t, kMessageCapacity>;
@@ -17,13 +19,13 @@ constexpr std::size_t kScrambleHeaderSize = 4;
 
 // Sends n body bytes; scrambles them in place first when scrambled != 0.
 // Returns 0, or the socket layer's error code (an errno value) on failure.
-int envtrame(int sock, uint8_t* data, int n, uint8_t scrambled);
+int envtrame(const Connection& conn, uint8_t* data, int n, uint8_t scrambled);
 
 // Receives one frame into buf. Returns the body bytes stored (unscrambled) when
 // positive; -1 when the length field could not be read; otherwise the failing
 // read's result (0 peer closed, -1 error). A body longer than capacity is cut to
 // capacity and the rest of it is drained, so the next frame starts at its length.
-int rcvtrame(int sock, uint8_t* buf, int capacity, uint8_t scrambled);
+int rcvtrame(const Connection& conn, uint8_t* buf, int capacity, uint8_t scrambled);
 
 // Big-endian helpers for frame fields.
 inline void putBE32(uint8_t* p, uint32_t v)

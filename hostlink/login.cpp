@@ -41,17 +41,17 @@ int parsePort(const char* text)
 }
 
 // Receives a 1-byte clear frame; the byte, or -1 when it did not come.
-int receiveByte(int sock)
+int receiveByte(const Connection& conn)
 {
     uint8_t b = 0xFF;
-    return rcvtrame(sock, &b, 1, 0) <= 0 ? -1 : b;
+    return rcvtrame(conn, &b, 1, 0) <= 0 ? -1 : b;
 }
 
-void sendCodePage(int sock)
+void sendCodePage(const Connection& conn)
 {
     uint8_t cp[4];
     putBE32(cp, announcedCodePage());
-    envtrame(sock, cp, 4, 0);
+    envtrame(conn, cp, 4, 0);
 }
 
 enum class Table { Ok, Lost, Refused };
@@ -62,7 +62,7 @@ enum class Table { Ok, Lost, Refused };
 Table receiveTable(LinkState& link)
 {
     std::array<uint8_t, 256> table{};
-    int n = rcvtrame(link.sock, table.data(), int(table.size()), 0);
+    int n = rcvtrame(link.conn, table.data(), int(table.size()), 0);
     if (n <= 0)
         return Table::Lost;
     if (n != int(table.size()) || !isOneToOne(table.data()))
@@ -79,7 +79,7 @@ void sendCredential(const LinkState& link, const std::string& text)
     std::size_t n = std::min(text.size(), buf.size());
     std::memcpy(buf.data(), text.data(), n);
     traduit(unsigned(n), buf.data(), link.tabpc.data());
-    envtrame(link.sock, buf.data(), int(n), kAlwaysScrambled);
+    envtrame(link.conn, buf.data(), int(n), kAlwaysScrambled);
 }
 
 // Receives the answer and translates it; its length, or <= 0 when lost.
@@ -147,7 +147,7 @@ int libraryOpen(LinkState& link, const char* host, const char* port, const char*
     auto fail = [&](const std::string& text, bool stopLayer) {
         if (errtext)
             std::memcpy(errtext, text.data(), std::min<std::size_t>(text.size(), kMessageCapacity));
-        closeSocket(link.sock);
+        link.conn.close();
         if (stopLayer)
             finsock();
         return -1;
@@ -163,22 +163,22 @@ int libraryOpen(LinkState& link, const char* host, const char* port, const char*
 
     SocketRecord rec;
     ouvresock(portNumber, hostText, rec);
-    link.sock = rec.sock;
     if (!connectSocket(rec))
         return fail(connectFailureText(hostText, portText), true);
+    link.conn = std::move(rec.conn);
     // The host proves who it is before a byte of ours leaves.
-    if (secure.on && !startTls(link.sock, hostText, portText, secure, why))
+    if (secure.on && !startTls(link.conn, hostText, portText, secure, why))
         return fail(why, true);
 
-    if (receiveByte(link.sock) != kReady)
+    if (receiveByte(link.conn) != kReady)
         return fail({}, false);
-    sendCodePage(link.sock);
+    sendCodePage(link.conn);
     switch (receiveTable(link)) {
     case Table::Ok: break;
     case Table::Lost: return fail({}, false);
     case Table::Refused: return fail(kBadTableText, false);
     }
-    int scramble = receiveByte(link.sock);
+    int scramble = receiveByte(link.conn);
     if (scramble < 0)
         return fail({}, false);
     if (scramble == kScrambleOn)
@@ -195,7 +195,7 @@ int libraryOpen(LinkState& link, const char* host, const char* port, const char*
         return fail(std::string(reinterpret_cast<const char*>(answer.data()), std::size_t(n)), true);
     if (flag)
         *flag = link.brouillage;
-    return link.sock;
+    return link.conn.fd();
 }
 
 TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginUi& ui, TerminalSession& out)
@@ -203,7 +203,7 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
     LinkState& link = out.link;
     link.brouillage = 0;
     auto lost = [&]() {
-        closeSocket(link.sock);
+        link.conn.close();
         ui.setConnectEnabled(true);
         return TerminalLoginResult::Failed;
     };
@@ -217,33 +217,32 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
     int portNumber = parsePort(req.port.c_str());
     SocketRecord rec;
     ouvresock(portNumber < 0 ? 0 : portNumber, req.host, rec);
-    link.sock = rec.sock;
     out.dotted = dottedAddress(rec);
     out.downloadFolder = req.programFolder + "/" + out.dotted;
     if (portNumber < 0 || !connectSocket(rec)) {
         ui.showError(connectFailureText(req.host, req.port));
-        closeSocket(link.sock);
         return TerminalLoginResult::Failed;
     }
+    link.conn = std::move(rec.conn);
     // The host proves who it is before a byte of ours leaves.
-    if (secure.on && !startTls(link.sock, req.host, req.port, secure, why)) {
+    if (secure.on && !startTls(link.conn, req.host, req.port, secure, why)) {
         ui.showError(why);
-        closeSocket(link.sock);
+        link.conn.close();
         return TerminalLoginResult::Failed;
     }
     out.tls = secure.on;
-    if (receiveByte(link.sock) != kReady) {
-        closeSocket(link.sock);
+    if (receiveByte(link.conn) != kReady) {
+        link.conn.close();
         return TerminalLoginResult::Failed;
     }
 
-    out.localPort = localPort(link.sock);
+    out.localPort = localPort(link.conn.fd());
     ui.showAddress(out.dotted + " /Port: " + std::to_string(out.localPort));
     ui.setConnectEnabled(false);
     out.hostText = req.host;
     out.portText = req.port;
 
-    sendCodePage(link.sock);
+    sendCodePage(link.conn);
     switch (receiveTable(link)) {
     case Table::Ok: break;
     case Table::Lost: return lost();
@@ -252,15 +251,15 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
 
     uint8_t address[4];
     std::memcpy(address, &rec.addr.sin_addr.s_addr, 4); // already in network order
-    envtrame(link.sock, address, 4, 0);
+    envtrame(link.conn, address, 4, 0);
     uint8_t portBytes[2];
     putBE16(portBytes, uint16_t(out.localPort));
-    envtrame(link.sock, portBytes, 2, 0);
+    envtrame(link.conn, portBytes, 2, 0);
     uint8_t graphical = req.graphical ? 1 : 0;
-    envtrame(link.sock, &graphical, 1, 0);
+    envtrame(link.conn, &graphical, 1, 0);
 
     uint8_t flagFrame[2] = {0, 0};
-    int flagLen = rcvtrame(link.sock, flagFrame, 2, 0);
+    int flagLen = rcvtrame(link.conn, flagFrame, 2, 0);
     if (flagLen <= 0)
         return lost();
     if (flagFrame[0] == kScrambleOn)
@@ -272,7 +271,7 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
             return lost();
         UpdateSettings updates{req.updatesAllowed, req.programFolder, req.programPath};
         if (n > 1 && processUpdateList(link, list.data(), n, updates, ui)) {
-            closeSocket(link.sock);
+            link.conn.close();
             return TerminalLoginResult::UpdateRestart;
         }
     }
@@ -297,14 +296,12 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
         SocketRecord cmd;
         ouvresock(portNumber, req.host, cmd);
         // The second connection is held to the same host check: without it, no command channel.
-        if (connectSocket(cmd) && (!secure.on || startTls(cmd.sock, req.host, req.port, secure, why))) {
+        if (connectSocket(cmd) && (!secure.on || startTls(cmd.conn, req.host, req.port, secure, why))) {
             MessageBuffer id{};
             std::memcpy(id.data(), out.idsession.data(), out.idsession.size());
             traduit(unsigned(out.idsession.size()), id.data(), link.tabpc.data());
-            envtrame(cmd.sock, id.data(), int(out.idsession.size()), link.brouillage);
-            out.commandSock = cmd.sock;
-        } else {
-            closeSocket(cmd.sock);
+            envtrame(cmd.conn, id.data(), int(out.idsession.size()), link.brouillage);
+            out.command = std::move(cmd.conn);
         }
     }
     return TerminalLoginResult::LoggedOn;

@@ -12,7 +12,8 @@
 
 namespace hostlink {
 
-// Library opening. Returns the socket, or -1 with the reason written into
+// Library opening. Returns the socket number (link.conn holds the connection),
+// or -1 with the reason written into
 // errtext (a caller-cleared area of at least kMessageCapacity bytes, written
 // without a terminating zero). Texts are windows-1252. tls: the caller's own
 // TLS keys, over tls.ini's.
@@ -47,7 +48,7 @@ struct TerminalLoginRequest {
 
 struct TerminalSession {
     LinkState link;
-    int commandSock = -1;          // command channel, when the host offered one
+    Connection command;            // command channel, when the host offered one
     std::string hostText;
     std::string portText;
     std::string dotted;            // server address, dotted

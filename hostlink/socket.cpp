@@ -1,7 +1,5 @@
 #include "socket.h"
 
-#include "transport.h"
-
 #include <arpa/inet.h>
 #include <cerrno>
 #include <map>
@@ -99,10 +97,9 @@ int errorTableBuilds()
 int ouvresock(int port, const std::string& host, SocketRecord& rec)
 {
     initsock();
-    rec.sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (rec.sock < 0)
+    rec.conn = Connection(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!rec.conn.isOpen())
         return kSockNoSocket;
-    detachTransport(rec.sock);
     rec.addr = sockaddr_in{};
     rec.addr.sin_family = AF_INET;
     rec.addr.sin_port = htons(uint16_t(port));
@@ -123,44 +120,34 @@ int ouvresock(int port, const std::string& host, SocketRecord& rec)
             ::freeaddrinfo(res);
     }
     if (!resolved) {
-        closeSocket(rec.sock);
+        rec.conn.close();
         return kSockNoHost;
     }
     int one = 1;
-    if (::setsockopt(rec.sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
-        closeSocket(rec.sock);
+    if (::setsockopt(rec.conn.fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
+        rec.conn.close();
         return kSockNoReuse;
     }
-    if (::setsockopt(rec.sock, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one) != 0) {
-        closeSocket(rec.sock);
+    if (::setsockopt(rec.conn.fd(), SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one) != 0) {
+        rec.conn.close();
         return kSockNoHost;
     }
     // Small request/answer frames: do not let Nagle hold a frame for the peer's delayed ack.
-    ::setsockopt(rec.sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(rec.conn.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return kSockOk;
 }
 
 bool connectSocket(const SocketRecord& rec)
 {
-    if (rec.sock < 0) {
+    if (!rec.conn.isOpen()) {
         errno = EBADF;
         return false;
     }
     int r;
     do {
-        r = ::connect(rec.sock, reinterpret_cast<const sockaddr*>(&rec.addr), sizeof rec.addr);
+        r = ::connect(rec.conn.fd(), reinterpret_cast<const sockaddr*>(&rec.addr), sizeof rec.addr);
     } while (r < 0 && errno == EINTR);
     return r == 0;
-}
-
-void closeSocket(int& sock)
-{
-    if (sock >= 0) {
-        detachTransport(sock);
-        ::shutdown(sock, SHUT_RDWR);
-        ::close(sock);
-    }
-    sock = -1;
 }
 
 std::string dottedAddress(const SocketRecord& rec)

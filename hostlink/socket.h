@@ -1,14 +1,16 @@
 #pragma once
 // Socket preparation, the sockets-layer start and stop, and the error-name table.
 
+#include "connection.h"
+
 #include <netinet/in.h>
 #include <string>
 
 namespace hostlink {
 
-// Filled by ouvresock: the socket and the server's IPv4 address.
+// Filled by ouvresock: the connection and the server's IPv4 address.
 struct SocketRecord {
-    int sock = -1;
+    Connection conn;
     sockaddr_in addr{};
 };
 
@@ -25,8 +27,6 @@ enum : int {
 int ouvresock(int port, const std::string& host, SocketRecord& rec);
 // Connects rec's socket to its address. False on failure (errno says why).
 bool connectSocket(const SocketRecord& rec);
-// Shuts both directions down and closes; sets sock to -1.
-void closeSocket(int& sock);
 // The dotted form of rec's address.
 std::string dottedAddress(const SocketRecord& rec);
 // Local port of a connected socket, or 0.

@@ -1,6 +1,6 @@
 #include "tls.h"
 
-#include "transport.h"
+#include "connection.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -165,7 +165,7 @@ public:
     bool pending() override
     {
         std::lock_guard g(lock_);
-        if (closed_ || SSL_pending(ssl_.get()) > 0)
+        if (SSL_pending(ssl_.get()) > 0)
             return true;
         // Takes in what the socket holds without waiting.
         ERR_clear_error();
@@ -176,12 +176,6 @@ public:
         int err = SSL_get_error(ssl_.get(), 0);
         ERR_clear_error();
         return err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE;
-    }
-
-    void close() override
-    {
-        std::lock_guard g(lock_);
-        closed_ = true;
     }
 
 private:
@@ -195,10 +189,6 @@ private:
             int sysErr = 0;
             {
                 std::lock_guard g(lock_);
-                if (closed_) {
-                    errno = EBADF;
-                    return -1;
-                }
                 ERR_clear_error();
                 errno = 0;
                 if (op() == 1)
@@ -233,7 +223,6 @@ private:
     CtxPtr ctx_;
     SslPtr ssl_;
     std::mutex lock_;
-    bool closed_ = false;
     std::mutex sendLock_;
     std::vector<uint8_t> out_;
 };
@@ -397,9 +386,10 @@ std::string fingerprintText(const Fingerprint& f)
     return out;
 }
 
-bool startTls(int sock, const std::string& host, const std::string& port, const TlsChoice& choice,
+bool startTls(Connection& conn, const std::string& host, const std::string& port, const TlsChoice& choice,
               std::string& error)
 {
+    const int sock = conn.fd();
     const std::string refused = "Connexion TLS \xE0 " + host + " sur le port " + port + " refus\xE9" "e : ";
     CtxPtr ctx(SSL_CTX_new(TLS_client_method()));
     if (!ctx) {
@@ -447,7 +437,7 @@ bool startTls(int sock, const std::string& host, const std::string& port, const 
     Shake shake = handshake(ssl.get(), sock, true, Clock::now() + kHandshakeTime, sslError);
     SSL_set_ex_data(ssl.get(), verdictIndex(), nullptr);
     if (shake == Shake::Done) {
-        attachTransport(sock, std::make_shared<TlsTransport>(sock, std::move(ctx), std::move(ssl)));
+        conn.secure(std::make_unique<TlsTransport>(sock, std::move(ctx), std::move(ssl)));
         return true;
     }
     mode.restore();
@@ -518,8 +508,9 @@ std::unique_ptr<TlsServer> TlsServer::load(const std::string& certificate, const
     return server;
 }
 
-bool TlsServer::accept(int sock, Clock::time_point deadline, std::string& error) const
+bool TlsServer::accept(Connection& conn, Clock::time_point deadline, std::string& error) const
 {
+    const int sock = conn.fd();
     SslPtr ssl(SSL_new(context_->ctx.get()));
     if (!ssl || !attachSocket(ssl.get(), sock)) {
         error = "bibliothèque TLS indisponible";
@@ -536,7 +527,7 @@ bool TlsServer::accept(int sock, Clock::time_point deadline, std::string& error)
         // Shares the context; the transport keeps its own reference.
         SSL_CTX_up_ref(context_->ctx.get());
         CtxPtr ctx(context_->ctx.get());
-        attachTransport(sock, std::make_shared<TlsTransport>(sock, std::move(ctx), std::move(ssl)));
+        conn.secure(std::make_unique<TlsTransport>(sock, std::move(ctx), std::move(ssl)));
         return true;
     }
     case Shake::Timeout: error = "négociation TLS trop longue"; break;

@@ -11,6 +11,8 @@
 
 namespace hostlink {
 
+class Connection;
+
 using Fingerprint = std::array<uint8_t, 32>; // SHA-256 of the certificate (DER)
 
 struct TlsChoice {
@@ -25,9 +27,10 @@ inline constexpr std::chrono::seconds kHandshakeTime{30};
 // Starts TLS as the client on a connected socket, before any frame: the host's
 // certificate must be the pinned one or, without a pin, be issued by an
 // authority of the system store for host (a name or a dotted address). Frames
-// on the socket then go through TLS. False with the French reason (windows-1252,
-// naming host and port) otherwise; the socket is then left as it was.
-bool startTls(int sock, const std::string& host, const std::string& port, const TlsChoice& choice,
+// on the connection then go through TLS. False with the French reason
+// (windows-1252, naming host and port) otherwise; the connection is then left
+// as it was.
+bool startTls(Connection& conn, const std::string& host, const std::string& port, const TlsChoice& choice,
               std::string& error);
 
 // "AB:CD:..." as tls.ini and the .zep, .dlc and .ulc files take it.
@@ -44,8 +47,8 @@ public:
     TlsServer& operator=(const TlsServer&) = delete;
 
     // The handshake as the server on an accepted socket, over by deadline.
-    // Frames on the socket then go through TLS. False with the reason (UTF-8).
-    bool accept(int sock, std::chrono::steady_clock::time_point deadline, std::string& error) const;
+    // Frames on the connection then go through TLS. False with the reason (UTF-8).
+    bool accept(Connection& conn, std::chrono::steady_clock::time_point deadline, std::string& error) const;
     // What a client pins.
     const Fingerprint& fingerprint() const { return fingerprint_; }
 

@@ -8,7 +8,6 @@
 #include "common/safefile.h"
 #include "common/shell.h"
 #include "hostlink/frames.h"
-#include "hostlink/socket.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -112,14 +111,14 @@ std::thread startWriter(BlockPipe& pipe, RowFormatter& formatter, TextSink& sink
 
 } // namespace
 
-bool zsql(Session& s, int sock)
+bool zsql(Session& s, hostlink::Connection& conn)
 {
     if (!ensureWorkFolder(s.work, s.defaultWorkFolder)) {
-        hostlink::closeSocket(sock);
+        conn.close();
         return false;
     }
 
-    int n = s.receive(sock);
+    int n = s.receive(conn);
     if (n <= 1) {
         removeWorkFolder(s.work);
         return false;
@@ -135,10 +134,10 @@ bool zsql(Session& s, int sock)
     std::string error = knownOutputType(type) ? prepareResult(s, hostName, zip, output, archive)
                                               : std::string("Type de sortie inconnu : ") + type;
     if (!error.empty()) {
-        s.reply(sock, error);
+        s.reply(conn, error);
         return false;
     }
-    s.reply(sock, "OK");
+    s.reply(conn, "OK");
 
     const bool sheet = spreadsheetType(type);
     const std::string outputDisk = diskName(output);
@@ -160,7 +159,7 @@ bool zsql(Session& s, int sock)
     std::string refused;
     for (;;) {
         // Blocks are read as they stand: nothing past their length is looked at.
-        n = hostlink::rcvtrame(sock, s.buffer.data(), 2, s.link.brouillage);
+        n = hostlink::rcvtrame(conn, s.buffer.data(), 2, s.link.brouillage);
         if (n <= 0) {
             lost = true;
             break;
@@ -168,7 +167,7 @@ bool zsql(Session& s, int sock)
         if (n == 1 || hostlink::getBE16(s.buffer.data()) == 0)
             break;
         if (!formatter) {
-            n = hostlink::rcvtrame(sock, s.columns.data(), hostlink::kMessageCapacity, s.link.brouillage);
+            n = hostlink::rcvtrame(conn, s.columns.data(), hostlink::kMessageCapacity, s.link.brouillage);
             if (n <= 0) {
                 lost = true;
                 break;
@@ -186,7 +185,7 @@ bool zsql(Session& s, int sock)
         if (!writer.joinable() && ++rowBlocks == kInlineBlocks)
             writer = startWriter(pipe, *formatter, sink);
         BlockPipe::Slot& slot = pipe.free();
-        n = hostlink::rcvtrame(sock, slot.data.data(), hostlink::kMessageCapacity, s.link.brouillage);
+        n = hostlink::rcvtrame(conn, slot.data.data(), hostlink::kMessageCapacity, s.link.brouillage);
         if (n <= 0) {
             lost = true;
             break;
@@ -228,7 +227,7 @@ bool zsql(Session& s, int sock)
     if (error.empty() && zip && exists(outputDisk))
         error = packResult(outputDisk, archive);
 
-    s.reply(sock, error.empty() ? std::string("OK") : error);
+    s.reply(conn, error.empty() ? std::string("OK") : error);
     removeWorkFolder(s.work);
     return error.empty();
 }

@@ -14,6 +14,6 @@ constexpr int kPrepName = 3;
 // Steps from the preparation message to the final answer; the caller sent
 // the query and the output parameters and reads the closing message.
 // True when the extraction ran to its end and the PC file was written.
-bool zsql(Session& s, int sock);
+bool zsql(Session& s, hostlink::Connection& conn);
 
 } // namespace zeplink

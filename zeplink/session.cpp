@@ -25,25 +25,25 @@ constexpr int kArchiveNice = 10;
 
 } // namespace
 
-void Session::announce(int sock, int code)
+void Session::announce(const hostlink::Connection& conn, int code)
 {
     uint8_t op[2];
     hostlink::putBE16(op, uint16_t(code));
-    hostlink::envtrame(sock, op, 2, 0);
+    hostlink::envtrame(conn, op, 2, 0);
     operation = code;
     textsSent = 0;
     hasRequestedName = false;
     requestedName.clear();
 }
 
-int Session::sendText(int sock, const char* text)
+int Session::sendText(const hostlink::Connection& conn, const char* text)
 {
     std::size_t n = text ? ::strnlen(text, hostlink::kMessageCapacity) : 0;
     buffer.fill(0);
     if (n > std::size_t(kMaxText)) {
         // Too long for one message: nothing of it goes out, an empty message
         // keeps the exchange going and the host refuses it.
-        hostlink::envtrame(sock, buffer.data(), 0, link.brouillage);
+        hostlink::envtrame(conn, buffer.data(), 0, link.brouillage);
         return EMSGSIZE;
     }
     ++textsSent;
@@ -54,12 +54,12 @@ int Session::sendText(int sock, const char* text)
     }
     std::memcpy(buffer.data(), text, n);
     hostlink::traduit(unsigned(n), buffer.data(), link.tabpc.data());
-    return hostlink::envtrame(sock, buffer.data(), int(n), link.brouillage);
+    return hostlink::envtrame(conn, buffer.data(), int(n), link.brouillage);
 }
 
-int Session::receiveText(int sock, char* out)
+int Session::receiveText(const hostlink::Connection& conn, char* out)
 {
-    int n = receive(sock);
+    int n = receive(conn);
     if (n >= 0) {
         toPc(n);
         std::size_t len = ::strnlen(reinterpret_cast<const char*>(buffer.data()), std::size_t(n));
@@ -71,10 +71,10 @@ int Session::receiveText(int sock, char* out)
     return n;
 }
 
-int Session::receive(int sock, int capacity)
+int Session::receive(const hostlink::Connection& conn, int capacity)
 {
     buffer.fill(0);
-    return hostlink::rcvtrame(sock, buffer.data(), capacity, link.brouillage);
+    return hostlink::rcvtrame(conn, buffer.data(), capacity, link.brouillage);
 }
 
 void Session::toPc(int n)
@@ -83,20 +83,20 @@ void Session::toPc(int n)
         hostlink::traduit(unsigned(n), buffer.data(), link.tabhote.data());
 }
 
-int Session::reply(int sock, const std::string& text)
+int Session::reply(const hostlink::Connection& conn, const std::string& text)
 {
     std::size_t n = std::min<std::size_t>(text.size(), kMaxText);
     buffer.fill(0);
     std::memcpy(buffer.data(), text.data(), n);
     hostlink::traduit(unsigned(n), buffer.data(), link.tabpc.data());
-    return hostlink::envtrame(sock, buffer.data(), int(n), link.brouillage);
+    return hostlink::envtrame(conn, buffer.data(), int(n), link.brouillage);
 }
 
-int Session::sendBytes(int sock, const uint8_t* data, int n)
+int Session::sendBytes(const hostlink::Connection& conn, const uint8_t* data, int n)
 {
     if (data != buffer.data())
         std::memmove(buffer.data(), data, std::size_t(n));
-    return hostlink::envtrame(sock, buffer.data(), n, link.brouillage);
+    return hostlink::envtrame(conn, buffer.data(), n, link.brouillage);
 }
 
 std::string Session::toHost(const std::string& pc) const

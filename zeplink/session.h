@@ -17,7 +17,7 @@ namespace zeplink {
 constexpr int kMaxText = hostlink::kMessageCapacity - 1;
 
 struct Session {
-    hostlink::LinkState link;
+    hostlink::LinkCode link;      // the login's scrambling and tables
     hostlink::MessageBuffer buffer{};  // every message goes through it
     hostlink::MessageBuffer columns{}; // the column description of the running extraction
     std::string defaultWorkFolder;
@@ -36,20 +36,20 @@ struct Session {
     hostlink::TlsKeys tlsKeys;
 
     // zquoi: two bytes, big-endian, never scrambled nor translated.
-    void announce(int sock, int code);
+    void announce(const hostlink::Connection& conn, int code);
     // zenvoi: text up to its first zero, translated. 0 or an errno value.
-    int sendText(int sock, const char* text);
+    int sendText(const hostlink::Connection& conn, const char* text);
     // zrecoi: result of rcvtrame; out gets the translated text and a zero.
-    int receiveText(int sock, char* out);
+    int receiveText(const hostlink::Connection& conn, char* out);
 
     // Clears the buffer and receives one frame of at most capacity bytes.
-    int receive(int sock, int capacity = hostlink::kMessageCapacity);
+    int receive(const hostlink::Connection& conn, int capacity = hostlink::kMessageCapacity);
     // Translates the first n bytes of the buffer to the PC code page.
     void toPc(int n);
     // Sends a PC text translated to the host code page.
-    int reply(int sock, const std::string& text);
+    int reply(const hostlink::Connection& conn, const std::string& text);
     // Sends raw bytes as one frame (after copying them into the buffer).
-    int sendBytes(int sock, const uint8_t* data, int n);
+    int sendBytes(const hostlink::Connection& conn, const uint8_t* data, int n);
 
     // A PC text as the host's bytes.
     std::string toHost(const std::string& pc) const;

@@ -1,7 +1,6 @@
 #include "transfer.h"
 
 #include "hostlink/codepage.h"
-#include "hostlink/socket.h"
 
 #include <cctype>
 #include <cstdio>
@@ -34,9 +33,9 @@ long readBlock(FILE* f, uint8_t* buf)
 
 } // namespace
 
-bool zficpc(Session& s, int sock)
+bool zficpc(Session& s, hostlink::Connection& conn)
 {
-    int n = s.receive(sock);
+    int n = s.receive(conn);
     if (n <= 1)
         return false;
     const char* prep = reinterpret_cast<const char*>(s.buffer.data());
@@ -48,10 +47,10 @@ bool zficpc(Session& s, int sock)
     std::string name, archive;
     std::string error = prepareResult(s, hostName, zip, name, archive);
     if (!error.empty()) {
-        s.reply(sock, error);
+        s.reply(conn, error);
         return false;
     }
-    s.reply(sock, "OK");
+    s.reply(conn, "OK");
     const std::string disk = diskName(name);
     // The name was cleared by prepareResult: whatever stands there now is not ours to write through.
     int fd = ::open(disk.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -61,12 +60,12 @@ bool zficpc(Session& s, int sock)
     bool written = bool(file);
 
     for (;;) {
-        n = s.receive(sock, 2);
+        n = s.receive(conn, 2);
         if (n <= 0)
             return false; // lost: the partial file is closed, nothing more is sent
         if (n == 1 || hostlink::getBE16(s.buffer.data()) == 0)
             break;
-        n = s.receive(sock);
+        n = s.receive(conn);
         if (n <= 0)
             return false;
         if (translate)
@@ -81,13 +80,13 @@ bool zficpc(Session& s, int sock)
         error = "Impossible d'\xE9" "crire le fichier " + name;
     else if (zip)
         error = packResult(disk, archive);
-    s.reply(sock, error.empty() ? std::string("OK") : error);
+    s.reply(conn, error.empty() ? std::string("OK") : error);
     return error.empty();
 }
 
-bool zficas(Session& s, int sock, const char* pcfile, char letter)
+bool zficas(Session& s, hostlink::Connection& conn, const char* pcfile, char letter)
 {
-    int n = s.receive(sock);
+    int n = s.receive(conn);
     if (n <= 1)
         return false;
     s.toPc(n);
@@ -97,44 +96,44 @@ bool zficas(Session& s, int sock, const char* pcfile, char letter)
     File file(pcfile ? std::fopen(diskName(pcfile).c_str(), "rb") : nullptr);
     struct stat st;
     if (!file || ::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0xFFFFFFFFLL) {
-        hostlink::closeSocket(sock);
+        conn.close();
         return false;
     }
     uint8_t size[4];
     hostlink::putBE32(size, uint32_t(st.st_size));
-    s.sendBytes(sock, size, 4);
+    s.sendBytes(conn, size, 4);
 
     for (;;) {
         s.buffer.fill(0);
         long got = readBlock(file.get(), s.buffer.data());
         if (got < 0) {
-            hostlink::closeSocket(sock);
+            conn.close();
             return false;
         }
         if (letter == kYes)
             hostlink::traduit(unsigned(got), s.buffer.data(), s.link.tabpc.data());
-        if (s.sendBytes(sock, s.buffer.data(), int(got)) != 0)
+        if (s.sendBytes(conn, s.buffer.data(), int(got)) != 0)
             return false;
         if (std::size_t(got) < kBlock)
             return true;
     }
 }
 
-bool zusql(Session& s, int sock, const char* pcfile)
+bool zusql(Session& s, hostlink::Connection& conn, const char* pcfile)
 {
     if (!ensureWorkFolder(s.work, s.defaultWorkFolder)) {
-        hostlink::closeSocket(sock);
+        conn.close();
         return false;
     }
     bool done = false;
-    int n = s.receive(sock);
+    int n = s.receive(conn);
     if (n > 1) {
         s.toPc(n);
         File file(pcfile ? std::fopen(diskName(pcfile).c_str(), "rb") : nullptr);
         struct stat st;
         if (!file || ::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
             // Nothing may reach the table: an empty upload would clear a replaced member.
-            hostlink::closeSocket(sock);
+            conn.close();
             removeWorkFolder(s.work);
             return false;
         }
@@ -142,7 +141,7 @@ bool zusql(Session& s, int sock, const char* pcfile)
             s.buffer.fill(0);
             long got = readBlock(file.get(), s.buffer.data());
             if (got < 0) {
-                hostlink::closeSocket(sock);
+                conn.close();
                 break;
             }
             std::size_t len = std::size_t(got);
@@ -166,9 +165,9 @@ bool zusql(Session& s, int sock, const char* pcfile)
                     --len;
             }
             hostlink::traduit(unsigned(len), s.buffer.data(), s.link.tabpc.data());
-            s.sendBytes(sock, s.buffer.data(), int(len));
+            s.sendBytes(conn, s.buffer.data(), int(len));
 
-            n = s.receive(sock);
+            n = s.receive(conn);
             if (n <= 0)
                 break;
             s.toPc(n);
@@ -176,7 +175,7 @@ bool zusql(Session& s, int sock, const char* pcfile)
                 // A one-byte answer: the host stopped the upload.
                 done = n > 1;
                 if (n > 1)
-                    s.sendBytes(sock, s.buffer.data(), 1);
+                    s.sendBytes(conn, s.buffer.data(), 1);
                 break;
             }
         }

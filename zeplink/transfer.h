@@ -16,8 +16,8 @@ constexpr std::size_t kBlock = hostlink::kMessageCapacity;
 
 // Each returns true when the transfer ran to its end: the host did not refuse or
 // stop it, and the PC side did its part (zetat reports it).
-bool zficpc(Session& s, int sock);
-bool zficas(Session& s, int sock, const char* pcfile, char letter);
-bool zusql(Session& s, int sock, const char* pcfile);
+bool zficpc(Session& s, hostlink::Connection& conn);
+bool zficas(Session& s, hostlink::Connection& conn, const char* pcfile, char letter);
+bool zusql(Session& s, hostlink::Connection& conn, const char* pcfile);
 
 } // namespace zeplink

@@ -104,14 +104,12 @@ protected:
     }
     void TearDown() override
     {
-        if (session.link.sock >= 0)
-            ::shutdown(session.link.sock, SHUT_RDWR);
-        if (session.commandSock >= 0)
-            ::shutdown(session.commandSock, SHUT_RDWR);
+        session.link.conn.shutdown();
+        commandLink.conn.shutdown();
         if (reader.joinable())
             reader.join();
-        hostlink::closeSocket(session.link.sock);
-        hostlink::closeSocket(session.commandSock);
+        session.link.conn.close();
+        commandLink.conn.close();
         server->stop();
         fs::remove_all(dir);
     }
@@ -130,11 +128,11 @@ protected:
         QuietUi ui;
         ASSERT_EQ(hostlink::terminalOpen(req, ui, session), hostlink::TerminalLoginResult::LoggedOn) << ui.error;
         ASSERT_EQ(session.idsession.size(), 26u);
-        ASSERT_GE(session.commandSock, 0);
+        ASSERT_TRUE(session.command.isOpen());
         timeval tv{30, 0};
-        setsockopt(session.link.sock, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        commandLink = session.link;
-        commandLink.sock = session.commandSock;
+        setsockopt(session.link.conn.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        static_cast<hostlink::LinkCode&>(commandLink) = session.link;
+        commandLink.conn = std::move(session.command);
         temp = (dir / "zeptemp" / "1").string();
         channel = std::make_unique<zep::core::CommandReader>(commandLink, temp, windows, desktop);
         reader = std::thread([this] { channel->run(); });
@@ -283,17 +281,17 @@ TEST_F(ChannelTest, OnlyTheSessionItselfOpensItsChannel)
         EXPECT_EQ(hostlink::ouvresock(server->port(), "127.0.0.1", rec), 0);
         EXPECT_TRUE(hostlink::connectSocket(rec));
         uint8_t ready;
-        EXPECT_EQ(hostlink::rcvtrame(rec.sock, &ready, 1, 0), 1);
+        EXPECT_EQ(hostlink::rcvtrame(rec.conn, &ready, 1, 0), 1);
         Bytes b = host(id);
-        hostlink::envtrame(rec.sock, b.data(), int(b.size()), session.link.brouillage);
+        hostlink::envtrame(rec.conn, b.data(), int(b.size()), session.link.brouillage);
         timeval tv{10, 0};
-        setsockopt(rec.sock, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        setsockopt(rec.conn.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         // The end of the connection, after whatever realigns the ready byte.
         uint8_t buf[16];
         ssize_t n;
-        while ((n = ::recv(rec.sock, buf, sizeof buf, 0)) > 0) {
+        while ((n = ::recv(rec.conn.fd(), buf, sizeof buf, 0)) > 0) {
         }
-        hostlink::closeSocket(rec.sock);
+        rec.conn.close();
         return n;
     };
     std::string wrong = session.idsession;

@@ -129,7 +129,7 @@ protected:
     {
         uint8_t b[2];
         hostlink::putBE16(b, op);
-        ASSERT_EQ(hostlink::envtrame(link.sock, b, 2, 0), 0);
+        ASSERT_EQ(hostlink::envtrame(link.conn, b, 2, 0), 0);
     }
     static Bytes receive(const hostlink::LinkState& link)
     {
@@ -154,7 +154,7 @@ protected:
         sendText(link, "3NN/tmp/requete.txt");
         Bytes prep = receive(link);
         std::string answer = prep.size() == 1 ? receiveText(link) : "préparée";
-        hostlink::closeSocket(link.sock);
+        link.conn.close();
         return answer;
     }
     static std::string trace()
@@ -190,7 +190,7 @@ TEST_F(NetworkTest, ARealClientIsServedWhileSlowClientsHoldConnections)
     // Served one after the other, it would wait for the slow ones' 30 s deadline; the
     // bound leaves room for a loaded machine.
     EXPECT_LT(Clock::now() - begin, 10s) << "the real client waited behind the slow ones";
-    hostlink::closeSocket(link.sock);
+    link.conn.close();
     for (auto until = Clock::now() + 5s; server->connections() > 300 && Clock::now() < until;)
         std::this_thread::sleep_for(10ms);
 
@@ -278,7 +278,7 @@ TEST_F(NetworkTest, ARunawayQueryStopsWhenItsClientLeavesOrItsTimeIsUp)
     sendText(link, runaway);
     sendText(link, "3NN/tmp/sans-fin.txt");
     std::this_thread::sleep_for(200ms);
-    hostlink::closeSocket(link.sock);
+    link.conn.close();
     auto begin = Clock::now();
     while (server->connections() > 0 && Clock::now() - begin < 5s)
         std::this_thread::sleep_for(20ms);
@@ -311,7 +311,7 @@ TEST_F(NetworkTest, TraceIsPrivateAndMaskedUntilTheLoginIsComplete)
     hostlink::LinkState link;
     ASSERT_GE(login(link, kUser, kPassword), 0);
     sendOp(link, 10);
-    hostlink::closeSocket(link.sock);
+    link.conn.close();
     server->stop();
     std::string t = trace();
     std::size_t open = t.find(" connexion\n"), logged = t.find("dialecte bibliothèque");

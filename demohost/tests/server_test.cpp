@@ -72,7 +72,7 @@ protected:
     {
         uint8_t b[2];
         hostlink::putBE16(b, op);
-        ASSERT_EQ(hostlink::envtrame(link.sock, b, 2, 0), 0); // never scrambled
+        ASSERT_EQ(hostlink::envtrame(link.conn, b, 2, 0), 0); // never scrambled
     }
     static Bytes receive(const hostlink::LinkState& link)
     {
@@ -261,7 +261,7 @@ TEST_P(ServerTest, TableUploadAddsAndReplacesInOneTransaction)
         if (answer.size() > 1) {
             // The end message repeats the answer's first byte.
             hostlink::traduit(1, answer.data(), link.tabhote.data());
-            EXPECT_EQ(hostlink::envtrame(link.sock, answer.data(), 1, link.brouillage), 0);
+            EXPECT_EQ(hostlink::envtrame(link.conn, answer.data(), 1, link.brouillage), 0);
         }
         return receiveText(link);
     };
@@ -297,12 +297,12 @@ TEST_P(ServerTest, GarbageEndsOnlyItsOwnConnection)
         hostlink::SocketRecord rec;
         ASSERT_EQ(hostlink::ouvresock(server->port(), "127.0.0.1", rec), 0);
         ASSERT_TRUE(hostlink::connectSocket(rec));
-        ASSERT_EQ(::send(rec.sock, j.data(), j.size(), MSG_NOSIGNAL), ssize_t(j.size()));
-        ::shutdown(rec.sock, SHUT_WR);
+        ASSERT_EQ(::send(rec.conn.fd(), j.data(), j.size(), MSG_NOSIGNAL), ssize_t(j.size()));
+        ::shutdown(rec.conn.fd(), SHUT_WR);
         char buf[512];
-        while (::recv(rec.sock, buf, sizeof buf, 0) > 0) {
+        while (::recv(rec.conn.fd(), buf, sizeof buf, 0) > 0) {
         }
-        hostlink::closeSocket(rec.sock);
+        rec.conn.close();
     }
     std::string t = trace();
     EXPECT_NE(t.find("trame de 4294967295 octets"), std::string::npos) << t;

@@ -46,13 +46,13 @@ protected:
         hostlink::SocketRecord rec;
         ASSERT_EQ(hostlink::ouvresock(server->port(), "127.0.0.1", rec), 0);
         ASSERT_TRUE(hostlink::connectSocket(rec));
-        sock = rec.sock;
+        sock = std::move(rec.conn);
         timeval tv{30, 0}; // a broken exchange fails the test instead of hanging it
-        setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        setsockopt(sock.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     }
     void TearDown() override
     {
-        hostlink::closeSocket(sock);
+        sock.close();
         server->stop();
     }
 
@@ -164,7 +164,7 @@ protected:
 
     static inline fs::path base;
     std::unique_ptr<demohost::Server> server;
-    int sock = -1;
+    hostlink::Connection sock;
     uint8_t flag = 0;
     uint8_t tabhote[256] = {}, tabpc[256] = {};
 };

@@ -106,7 +106,7 @@ TEST_P(UpdateHostTest, TerminalTakesWhatIsOlderAndLibraryStillLogsOn)
         << (ui.errors.empty() ? "" : ui.errors.front());
     EXPECT_EQ(session.deviceName, "DSP01");
     EXPECT_EQ(session.link.brouillage, GetParam() ? 1 : 0);
-    hostlink::closeSocket(session.link.sock);
+    session.link.conn.close();
 
     auto records = server->updateRecords();
     ASSERT_EQ(records.size(), 1u);
@@ -126,7 +126,7 @@ TEST_P(UpdateHostTest, TerminalTakesWhatIsOlderAndLibraryStillLogsOn)
     int s = hostlink::libraryOpen(link, "127.0.0.1", req.port.c_str(), kUser, kPassword, &flag, err.data());
     EXPECT_GE(s, 0) << err.data();
     EXPECT_EQ(flag, GetParam() ? 1 : 0);
-    hostlink::closeSocket(s);
+    link.conn.close();
     EXPECT_EQ(server->updateRecords().size(), 1u);
 }
 
@@ -141,24 +141,24 @@ TEST_P(UpdateHostTest, NothingOutsideTheListIsSent)
         ASSERT_EQ(hostlink::ouvresock(server->port(), "127.0.0.1", rec), 0);
         ASSERT_TRUE(hostlink::connectSocket(rec));
         timeval tv{30, 0};
-        ::setsockopt(rec.sock, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::setsockopt(rec.conn.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         hostlink::LinkState link;
-        link.sock = rec.sock;
+        link.conn = std::move(rec.conn);
         hostlink::MessageBuffer buf{};
-        ASSERT_EQ(hostlink::rcvtrame(link.sock, buf.data(), 1, 0), 1);
+        ASSERT_EQ(hostlink::rcvtrame(link.conn, buf.data(), 1, 0), 1);
         uint8_t cp[4];
         hostlink::putBE32(cp, 1252);
-        hostlink::envtrame(link.sock, cp, 4, 0);
-        ASSERT_EQ(hostlink::rcvtrame(link.sock, link.tabhote.data(), 256, 0), 256);
+        hostlink::envtrame(link.conn, cp, 4, 0);
+        ASSERT_EQ(hostlink::rcvtrame(link.conn, link.tabhote.data(), 256, 0), 256);
         hostlink::tabinverse(link.tabhote.data(), link.tabpc.data());
         in_addr a{};
         ::inet_pton(AF_INET, "127.0.0.1", &a);
-        hostlink::envtrame(link.sock, reinterpret_cast<uint8_t*>(&a), 4, 0);
+        hostlink::envtrame(link.conn, reinterpret_cast<uint8_t*>(&a), 4, 0);
         uint8_t port[2] = {0x9C, 0x40}, graphical = 1;
-        hostlink::envtrame(link.sock, port, 2, 0);
-        hostlink::envtrame(link.sock, &graphical, 1, 0);
+        hostlink::envtrame(link.conn, port, 2, 0);
+        hostlink::envtrame(link.conn, &graphical, 1, 0);
         uint8_t flagFrame[2] = {};
-        ASSERT_EQ(hostlink::rcvtrame(link.sock, flagFrame, 2, 0), 2) << asked;
+        ASSERT_EQ(hostlink::rcvtrame(link.conn, flagFrame, 2, 0), 2) << asked;
         link.brouillage = flagFrame[0];
         ASSERT_GT(link.receive(buf.data(), hostlink::kMessageCapacity), 2) << asked;
 
@@ -173,7 +173,7 @@ TEST_P(UpdateHostTest, NothingOutsideTheListIsSent)
         if (std::string(asked) == "zep")
             EXPECT_EQ(ask("zep"), "new zep"); // once is fine
         EXPECT_EQ(ask(asked), "") << asked;
-        hostlink::closeSocket(link.sock);
+        link.conn.close();
     }
     auto records = server->updateRecords();
     ASSERT_EQ(records.size(), 3u);

@@ -1,4 +1,5 @@
 // Feeds arbitrary byte streams to the frame receiver with any capacity.
+#include "hostlink/connection.h"
 #include "hostlink/frames.h"
 
 #include <sys/socket.h>
@@ -30,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
     // The exact capacity, so a write past it is caught.
     std::vector<uint8_t> buf(std::size_t(capacity) + (capacity == 0 ? 1 : 0));
-    while (hostlink::rcvtrame(fds[1], buf.data(), capacity, scrambled) > 0) {
+    hostlink::Connection reader(fds[1]);
+    while (hostlink::rcvtrame(reader, buf.data(), capacity, scrambled) > 0) {
     }
-    ::close(fds[1]);
+    reader.close();
     writer.join();
     ::close(fds[0]);
     return 0;

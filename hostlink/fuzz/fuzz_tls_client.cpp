@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the client side of a TLS handshake, as a host that
 // is not proven yet may send them: the handshake must fail cleanly, with a text.
 #include "hostlink/tls.h"
-#include "hostlink/transport.h"
+#include "hostlink/connection.h"
 
 #include <sys/socket.h>
 #include <thread>
@@ -34,13 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hostlink::TlsChoice choice;
     choice.on = choice.pinned = true; // a pin: no certificate store to load at each run
     std::string error;
-    if (hostlink::startTls(fds[1], host, "4000", choice, error))
-        hostlink::detachTransport(fds[1]);
-    else if (error.empty())
+    hostlink::Connection client(fds[1]);
+    if (!hostlink::startTls(client, host, "4000", choice, error) && error.empty())
         __builtin_trap(); // a refusal always says why
-    ::shutdown(fds[1], SHUT_RDWR);
+    client.shutdown();
     hostSide.join();
     ::close(fds[0]);
-    ::close(fds[1]);
+    client.close();
     return 0;
 }

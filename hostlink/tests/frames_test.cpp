@@ -10,12 +10,12 @@ using namespace hostlink;
 
 namespace {
 
-std::vector<uint8_t> readRaw(int fd, std::size_t n)
+std::vector<uint8_t> readRaw(const Connection& c, std::size_t n)
 {
     std::vector<uint8_t> out(n);
     std::size_t got = 0;
     while (got < n) {
-        ssize_t r = ::recv(fd, out.data() + got, n - got, 0);
+        ssize_t r = ::recv(c.fd(), out.data() + got, n - got, 0);
         if (r <= 0)
             break;
         got += std::size_t(r);
@@ -24,9 +24,9 @@ std::vector<uint8_t> readRaw(int fd, std::size_t n)
     return out;
 }
 
-void writeRaw(int fd, const std::vector<uint8_t>& bytes)
+void writeRaw(const Connection& c, const std::vector<uint8_t>& bytes)
 {
-    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+    ASSERT_EQ(::send(c.fd(), bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
 }
 
 std::vector<uint8_t> lengthField(uint32_t n)
@@ -140,7 +140,7 @@ TEST(Frames, ReceiveFailures)
         SocketPair p;
         if (!c.bytes.empty())
             writeRaw(p.a, c.bytes);
-        ::shutdown(p.a, SHUT_WR);
+        ::shutdown(p.a.fd(), SHUT_WR);
         uint8_t buf[16] = {};
         EXPECT_EQ(rcvtrame(p.b, buf, 16, c.scrambled), c.expected) << c.name;
     }

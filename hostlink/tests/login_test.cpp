@@ -1,7 +1,6 @@
 #include "hostlink/login.h"
 #include "hostlink/codepage.h"
 #include "hostlink/testing/testcerts.h"
-#include "hostlink/transport.h"
 #include "peer.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +48,7 @@ std::vector<uint8_t> toHost(const std::string& pc)
 
 // The host side of one connection, frame by frame.
 struct Host {
-    int fd;
+    Connection& fd;
     uint8_t scrambled = 0;
 
     std::vector<uint8_t> recv(uint8_t scr)
@@ -78,9 +77,9 @@ struct Seen {
 };
 
 // Library dialect: flag, credentials, answer.
-std::function<void(int)> libraryHost(uint8_t flag, std::string answer, Seen* seen)
+std::function<void(Connection&)> libraryHost(uint8_t flag, std::string answer, Seen* seen)
 {
-    return [=](int fd) {
+    return [=](Connection& fd) {
         Host h{fd};
         h.greet();
         h.send({flag}, 0);
@@ -89,7 +88,7 @@ std::function<void(int)> libraryHost(uint8_t flag, std::string answer, Seen* see
         seen->user = toPc(h.recv(1));
         h.sendText(answer);
         uint8_t probe;
-        ::recv(fd, &probe, 1, 0); // wait until the client is done
+        ::recv(fd.fd(), &probe, 1, 0); // wait until the client is done
     };
 }
 
@@ -123,7 +122,7 @@ TEST(LibraryLogin, ScrambledCredentialsEvenWithFlagZero)
         ASSERT_GE(sock, 0) << errText(err.data());
         EXPECT_EQ(outFlag, flag);
         EXPECT_EQ(link.brouillage, flag);
-        closeSocket(link.sock);
+        link.conn.close();
         EXPECT_EQ(seen.password, "s\xE9same");
         EXPECT_EQ(seen.user, "JEAN");
     }
@@ -140,12 +139,12 @@ TEST(LibraryLogin, FailureRows)
         std::vector<char> err(kMessageCapacity + 1, 0);
         EXPECT_EQ(libraryOpen(link, "127.0.0.1", peer.portText().c_str(), "U", "P", &flag, err.data()), -1);
         EXPECT_EQ(errText(err.data()), "Mot de passe incorrect");
-        EXPECT_EQ(link.sock, -1);
+        EXPECT_FALSE(link.conn.isOpen());
     }
     // Nobody listening.
     {
         int port;
-        { ScriptedPeer peer([](int) {}, 0); port = peer.port(); }
+        { ScriptedPeer peer([](Connection&) {}, 0); port = peer.port(); }
         LinkState link;
         std::vector<char> err(kMessageCapacity + 1, 0);
         EXPECT_EQ(libraryOpen(link, "127.0.0.1", std::to_string(port).c_str(), "U", "P", nullptr, err.data()), -1);
@@ -161,12 +160,12 @@ TEST(LibraryLogin, FailureRows)
     }
     // Ready byte not 0, and a peer that closes before the flag frame.
     for (int variant = 0; variant < 2; ++variant) {
-        ScriptedPeer peer([variant](int fd) {
+        ScriptedPeer peer([variant](Connection& fd) {
             Host h{fd};
             if (variant == 0) {
                 h.send({1}, 0);
                 uint8_t probe;
-                ::recv(fd, &probe, 1, 0);
+                ::recv(fd.fd(), &probe, 1, 0);
             } else {
                 h.greet(); // then hang up before the flag frame
             }
@@ -174,7 +173,7 @@ TEST(LibraryLogin, FailureRows)
         LinkState link;
         std::vector<char> err(kMessageCapacity + 1, 0);
         EXPECT_EQ(libraryOpen(link, "127.0.0.1", peer.portText().c_str(), "U", "P", nullptr, err.data()), -1);
-        EXPECT_EQ(link.sock, -1) << variant; // closed, not left half-open
+        EXPECT_FALSE(link.conn.isOpen()) << variant; // closed, not left half-open
     }
 }
 
@@ -224,7 +223,7 @@ struct TerminalScript {
     std::map<std::string, std::string> files; // host name -> content served
 };
 
-void runTerminalHost(int fd, TerminalScript& s)
+void runTerminalHost(Connection& fd, TerminalScript& s)
 {
     Host h{fd};
     h.greet();
@@ -297,13 +296,13 @@ TEST(Login, HostTableThatIsNotOneToOneIsRefusedInBothDialects)
     dotDot['/'] = '.';     // a separator becomes a dot
     std::vector<uint8_t> shortTable(identity.begin(), identity.begin() + 255);
     for (const auto& table : {dotToNul, dotDot, shortTable}) {
-        auto host = [&table](int fd) {
+        auto host = [&table](Connection& fd) {
             Host h{fd};
             h.send({0}, 0);
             h.recv(0);
             h.send(table, 0);
             uint8_t probe;
-            ::recv(fd, &probe, 1, 0); // until the client hangs up
+            ::recv(fd.fd(), &probe, 1, 0); // until the client hangs up
         };
         {
             ScriptedPeer peer(host);
@@ -311,7 +310,7 @@ TEST(Login, HostTableThatIsNotOneToOneIsRefusedInBothDialects)
             std::vector<char> err(kMessageCapacity + 1, 0);
             EXPECT_EQ(libraryOpen(link, "127.0.0.1", peer.portText().c_str(), "U", "P", nullptr, err.data()), -1);
             EXPECT_EQ(errText(err.data()), kBadTableText) << table.size();
-            EXPECT_EQ(link.sock, -1);
+            EXPECT_FALSE(link.conn.isOpen());
         }
         {
             ScriptedPeer peer(host);
@@ -320,7 +319,7 @@ TEST(Login, HostTableThatIsNotOneToOneIsRefusedInBothDialects)
             EXPECT_EQ(terminalOpen(request(peer.port(), "/tmp"), ui, out), TerminalLoginResult::Failed);
             EXPECT_EQ(ui.events, (std::vector<std::string>{"address 127.0.0.1 /Port: ", "bcon off",
                                                            std::string("error ") + kBadTableText, "bcon on"}));
-            EXPECT_EQ(out.link.sock, -1);
+            EXPECT_FALSE(out.link.conn.isOpen());
         }
     }
 }
@@ -334,7 +333,7 @@ TEST(TerminalLogin, FullHandshakeWithCommandChannel)
     RecordingUi ui;
     TerminalSession out;
     {
-        ScriptedPeer peer([&](int fd) {
+        ScriptedPeer peer([&](Connection& fd) {
             if (connections++ == 0) {
                 runTerminalHost(fd, s);
             } else {
@@ -356,9 +355,9 @@ TEST(TerminalLogin, FullHandshakeWithCommandChannel)
     EXPECT_EQ(out.idsession, "IDSESS0001");
     EXPECT_EQ(out.downloadFolder, "/tmp/127.0.0.1");
     EXPECT_EQ(ui.events, (std::vector<std::string>{"address 127.0.0.1 /Port: ", "bcon off", "display [ECRAN1]"}));
-    ::close(out.link.sock);
-    ASSERT_GE(out.commandSock, 0);
-    ::close(out.commandSock);
+    out.link.conn.close();
+    ASSERT_TRUE(out.command.isOpen());
+    out.command.close();
 }
 
 TEST(TerminalLogin, FailureRows)
@@ -367,18 +366,18 @@ TEST(TerminalLogin, FailureRows)
     {
         TerminalScript s;
         s.answer = "Utilisateur inconnu";
-        ScriptedPeer peer([&](int fd) { runTerminalHost(fd, s); });
+        ScriptedPeer peer([&](Connection& fd) { runTerminalHost(fd, s); });
         RecordingUi ui;
         TerminalSession out;
         EXPECT_EQ(terminalOpen(request(peer.port(), "/tmp"), ui, out), TerminalLoginResult::Failed);
         EXPECT_EQ(ui.events.back(), "bcon on");
         EXPECT_EQ(ui.events[ui.events.size() - 2], "error Utilisateur inconnu");
-        EXPECT_EQ(out.link.sock, -1);
+        EXPECT_FALSE(out.link.conn.isOpen());
     }
     // Nobody listening: a box, the dialog untouched.
     {
         int port;
-        { ScriptedPeer peer([](int) {}, 0); port = peer.port(); }
+        { ScriptedPeer peer([](Connection&) {}, 0); port = peer.port(); }
         RecordingUi ui;
         TerminalSession out;
         EXPECT_EQ(terminalOpen(request(port, "/tmp"), ui, out), TerminalLoginResult::Failed);
@@ -387,7 +386,7 @@ TEST(TerminalLogin, FailureRows)
     }
     // Table, flag or answer missing: bcon back on, nothing shown, socket closed.
     for (int stage = 0; stage < 3; ++stage) {
-        ScriptedPeer peer([stage](int fd) {
+        ScriptedPeer peer([stage](Connection& fd) {
             Host h{fd};
             h.send({0}, 0);
             h.recv(0);
@@ -405,7 +404,7 @@ TEST(TerminalLogin, FailureRows)
         TerminalSession out;
         EXPECT_EQ(terminalOpen(request(peer.port(), "/tmp"), ui, out), TerminalLoginResult::Failed) << stage;
         EXPECT_EQ(ui.events.back(), "bcon on") << stage;
-        EXPECT_EQ(out.link.sock, -1) << stage;
+        EXPECT_FALSE(out.link.conn.isOpen()) << stage;
     }
 }
 
@@ -429,7 +428,7 @@ TEST(TerminalLogin, BothConnectionsThroughTls)
         RecordingUi ui;
         TerminalSession out;
         {
-            ScriptedPeer peer([&](int fd) {
+            ScriptedPeer peer([&](Connection& fd) {
                 const bool first = connections++ == 0;
                 std::string error;
                 if ((first || commandThroughTls)
@@ -445,29 +444,28 @@ TEST(TerminalLogin, BothConnectionsThroughTls)
                 } else {
                     // A plain host: what comes first is taken in and the line hung up.
                     uint8_t hello[4096];
-                    ssize_t n = ::recv(fd, hello, sizeof hello, 0);
+                    ssize_t n = ::recv(fd.fd(), hello, sizeof hello, 0);
                     commandFrame.assign(hello, hello + std::max<ssize_t>(n, 0));
                 }
-                detachTransport(fd);
             }, 2);
             TerminalLoginRequest req = request(peer.port(), "/tmp");
             req.tls = {std::string("O"), fingerprintText(tlstest::fingerprintOf(cert.certificate))};
             ASSERT_EQ(terminalOpen(req, ui, out), TerminalLoginResult::LoggedOn);
         }
         EXPECT_TRUE(out.tls);
-        EXPECT_TRUE(isSecured(out.link.sock));
+        EXPECT_TRUE(out.link.conn.secured());
         EXPECT_EQ(s.seen.password, "secret");
         EXPECT_EQ(out.idsession, "IDSESS0001");
         if (commandThroughTls) {
             EXPECT_EQ(toPc(commandFrame), "IDSESS0001");
-            EXPECT_TRUE(isSecured(out.commandSock));
+            EXPECT_TRUE(out.command.secured());
         } else {
             ASSERT_FALSE(commandFrame.empty());
             EXPECT_EQ(commandFrame[0], 0x16) << "a TLS handshake record, not the session identifier";
-            EXPECT_EQ(out.commandSock, -1);
+            EXPECT_FALSE(out.command.isOpen());
         }
-        closeSocket(out.link.sock);
-        closeSocket(out.commandSock);
+        out.link.conn.close();
+        out.command.close();
     }
     fs::remove_all(folder);
 }
@@ -483,13 +481,13 @@ TEST(TerminalLogin, UpdateListOfOneByteIsIgnoredAndTerminatorAloneSendsZero)
         TerminalScript s;
         s.flagFrame = {1, 0};
         s.list = c.list;
-        ScriptedPeer peer([&](int fd) { runTerminalHost(fd, s); });
+        ScriptedPeer peer([&](Connection& fd) { runTerminalHost(fd, s); });
         RecordingUi ui;
         TerminalSession out;
         EXPECT_EQ(terminalOpen(request(peer.port(), "/tmp"), ui, out), TerminalLoginResult::LoggedOn);
         EXPECT_EQ(s.finalByte, c.finalByte) << c.list.size();
         EXPECT_EQ(s.seen.user, "MARIE");
-        closeSocket(out.link.sock);
+        out.link.conn.close();
     }
 }
 
@@ -525,7 +523,7 @@ TEST(TerminalLogin, UpdateDownloadsWhatIsMissingOrOlder)
     RecordingUi ui;
     TerminalSession out;
     {
-        ScriptedPeer peer([&](int fd) {
+        ScriptedPeer peer([&](Connection& fd) {
             Host h{fd};
             h.greet();
             h.recv(0); h.recv(0); h.recv(0);
@@ -566,7 +564,7 @@ TEST(TerminalLogin, UpdateDownloadsWhatIsMissingOrOlder)
     ::stat((folder / "zexcel1.sh").c_str(), &st);
     EXPECT_EQ(st.st_mtime, time_t(t));
     EXPECT_TRUE(fs::exists(folder / kUpdateMarker)); // left for the restart helper
-    EXPECT_EQ(out.link.sock, -1);
+    EXPECT_FALSE(out.link.conn.isOpen());
     EXPECT_EQ(ui.events.front(), "address 127.0.0.1 /Port: ");
     fs::remove_all(folder);
 }
@@ -624,11 +622,11 @@ TEST(TerminalLogin, UpdatesNeedTheUsersLeaveAndReachOnlyTheProgramsOwnFiles)
         RecordingUi ui;
         TerminalSession out;
         {
-            ScriptedPeer peer([&](int fd) { runTerminalHost(fd, s); });
+            ScriptedPeer peer([&](Connection& fd) { runTerminalHost(fd, s); });
             EXPECT_EQ(terminalOpen(request(peer.port(), folder.string(), c.allowed), ui, out),
                       TerminalLoginResult::LoggedOn) << c.what;
         }
-        closeSocket(out.link.sock);
+        out.link.conn.close();
         EXPECT_EQ(s.requested, c.requested) << c.what;
         EXPECT_EQ(s.finalByte, 0) << c.what;
         EXPECT_EQ(s.seen.user, "MARIE") << c.what << ": the stream stayed in step";
@@ -685,7 +683,7 @@ TEST(TerminalLogin, ACutDownloadLeavesWholeFilesOnly)
         RecordingUi ui;
         TerminalSession out;
         {
-            ScriptedPeer peer([&](int fd) {
+            ScriptedPeer peer([&](Connection& fd) {
                 Host h{fd};
                 h.greet();
                 h.recv(0); h.recv(0); h.recv(0);

@@ -1,7 +1,7 @@
 #pragma once
 // A scripted peer on 127.0.0.1: accepts one connection and runs a script on it.
 
-#include "hostlink/socket.h"
+#include "hostlink/connection.h"
 
 #include <arpa/inet.h>
 #include <functional>
@@ -13,7 +13,7 @@
 
 class ScriptedPeer {
 public:
-    explicit ScriptedPeer(std::function<void(int)> script, int connections = 1)
+    explicit ScriptedPeer(std::function<void(hostlink::Connection&)> script, int connections = 1)
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
@@ -32,11 +32,10 @@ public:
                 pollfd p{listener_, POLLIN, 0};
                 if (::poll(&p, 1, 15000) != 1)
                     return;
-                int fd = ::accept(listener_, nullptr, nullptr);
-                if (fd < 0)
+                hostlink::Connection conn(::accept(listener_, nullptr, nullptr));
+                if (!conn.isOpen())
                     return;
-                script(fd);
-                ::close(fd);
+                script(conn);
             }
         });
     }
@@ -58,18 +57,13 @@ private:
 
 // Both ends of a connected stream pair, closed at the end (with any TLS state).
 struct SocketPair {
-    int a = -1, b = -1;
+    hostlink::Connection a, b;
     SocketPair()
     {
         int fds[2];
         ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-        a = fds[0];
-        b = fds[1];
+        a = hostlink::Connection(fds[0]);
+        b = hostlink::Connection(fds[1]);
     }
-    ~SocketPair()
-    {
-        hostlink::closeSocket(a);
-        hostlink::closeSocket(b);
-    }
-    void closeB() { hostlink::closeSocket(b); }
+    void closeB() { b.close(); }
 };

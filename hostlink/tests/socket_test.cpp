@@ -12,8 +12,8 @@ TEST(Socket, ErrorTableBuiltOnceUntilStopped)
     SocketRecord a, b;
     ASSERT_EQ(ouvresock(1, "127.0.0.1", a), kSockOk);
     ASSERT_EQ(ouvresock(1, "127.0.0.1", b), kSockOk);
-    closeSocket(a.sock);
-    closeSocket(b.sock);
+    a.conn.close();
+    b.conn.close();
     EXPECT_LE(errorTableBuilds() - before, 1);
     EXPECT_EQ(errorName(ECONNRESET), "ECONNRESET");
     EXPECT_EQ(errorName(99999), "");
@@ -38,9 +38,9 @@ TEST(Socket, DottedAddressesAndNames)
         if (c.expected == kSockOk) {
             EXPECT_EQ(dottedAddress(rec), c.dotted);
             EXPECT_EQ(ntohs(rec.addr.sin_port), 4000);
-            closeSocket(rec.sock);
+            rec.conn.close();
         } else {
-            EXPECT_EQ(rec.sock, -1) << c.host;
+            EXPECT_FALSE(rec.conn.isOpen()) << c.host;
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "hostlink/frames.h"
 #include "hostlink/socket.h"
 #include "hostlink/tls.h"
-#include "hostlink/transport.h"
+#include "hostlink/connection.h"
 #include "hostlink/testing/testcerts.h"
 #include "peer.h"
 
@@ -131,12 +131,12 @@ TEST_F(Tls, CertificateChecks)
         Outcome o = shake(p, *host, c.host, c.choice);
         if (c.error.empty()) {
             EXPECT_TRUE(o.client && o.host) << c.what << ": " << o.clientError << " / " << o.hostError;
-            EXPECT_TRUE(isSecured(p.a)) << c.what;
+            EXPECT_TRUE(p.a.secured()) << c.what;
             continue;
         }
         EXPECT_FALSE(o.client) << c.what;
         EXPECT_FALSE(o.host) << c.what << ": the host must not take the connection";
-        EXPECT_FALSE(isSecured(p.a)) << c.what;
+        EXPECT_FALSE(p.a.secured()) << c.what;
         EXPECT_EQ(o.clientError.rfind("Connexion TLS \xE0 " + c.host + " sur le port 4000 refus\xE9" "e : ", 0), 0u)
             << c.what << ": " << o.clientError;
         EXPECT_NE(o.clientError.find(c.error), std::string::npos) << c.what << ": " << o.clientError;
@@ -157,14 +157,14 @@ TEST_F(Tls, PeersThatDoNotSpeakTls)
     for (const auto& c : cases) {
         SocketPair p;
         if (!c.hostSends.empty()) {
-            ASSERT_EQ(::send(p.b, c.hostSends.data(), c.hostSends.size(), 0), ssize_t(c.hostSends.size()));
+            ASSERT_EQ(::send(p.b.fd(), c.hostSends.data(), c.hostSends.size(), 0), ssize_t(c.hostSends.size()));
         }
         if (c.hangUp)
             p.closeB();
         std::string why;
         EXPECT_FALSE(startTls(p.a, "127.0.0.1", "4000", systemStore(), why)) << c.what;
         EXPECT_NE(why.find(c.error), std::string::npos) << c.what << ": " << why;
-        EXPECT_FALSE(isSecured(p.a));
+        EXPECT_FALSE(p.a.secured());
     }
 
     // A client that sends plain frames to a TLS host is not taken either.
@@ -172,7 +172,7 @@ TEST_F(Tls, PeersThatDoNotSpeakTls)
     SocketPair p;
     uint8_t codePage[4] = {0, 0, 0x04, 0xE4};
     envtrame(p.a, codePage, 4, 0);
-    ::shutdown(p.a, SHUT_WR);
+    ::shutdown(p.a.fd(), SHUT_WR);
     std::string why;
     EXPECT_FALSE(host->accept(p.b, std::chrono::steady_clock::now() + std::chrono::seconds(5), why));
     EXPECT_EQ(why, "le client ne parle pas TLS");
@@ -193,24 +193,24 @@ TEST_F(Tls, FramesThroughTls)
                  {kMessageCapacity, 0, kMessageCapacity}, {kMessageCapacity, 1, kMessageCapacity},
                  {20000, 0, 100} /* cut to the capacity, the rest drained */};
     for (const auto& c : cases) {
-        for (auto [from, to] : {std::pair{p.a, p.b}, std::pair{p.b, p.a}}) {
+        for (auto [from, to] : {std::pair{&p.a, &p.b}, std::pair{&p.b, &p.a}}) {
             auto body = frameOf(c.length, uint8_t(c.length));
             auto sent = body;
-            ASSERT_EQ(envtrame(from, sent.data(), int(sent.size()), c.scrambled), 0);
+            ASSERT_EQ(envtrame(*from, sent.data(), int(sent.size()), c.scrambled), 0);
             uint8_t marker = 0x5A;
-            ASSERT_EQ(envtrame(from, &marker, 1, 0), 0);
+            ASSERT_EQ(envtrame(*from, &marker, 1, 0), 0);
             MessageBuffer buf{};
-            int n = rcvtrame(to, buf.data(), c.capacity, c.scrambled);
+            int n = rcvtrame(*to, buf.data(), c.capacity, c.scrambled);
             std::size_t expect = std::min<std::size_t>(c.length, std::size_t(c.capacity));
             ASSERT_EQ(n, int(expect)) << c.length;
             EXPECT_TRUE(std::equal(body.begin(), body.begin() + long(expect), buf.begin())) << c.length;
-            ASSERT_EQ(rcvtrame(to, buf.data(), 1, 0), 1) << "the next frame starts at its length";
+            ASSERT_EQ(rcvtrame(*to, buf.data(), 1, 0), 1) << "the next frame starts at its length";
             EXPECT_EQ(buf[0], 0x5A);
         }
     }
 
     // The peer closing ends a receive as a lost connection.
-    closeSocket(p.b);
+    p.b.close();
     uint8_t b;
     EXPECT_LE(rcvtrame(p.a, &b, 1, 0), 0);
 }
@@ -237,7 +237,7 @@ TEST_F(Tls, SendsWhileAnotherThreadReceives)
     std::thread receiver([&] {
         MessageBuffer buf;
         for (int i = 0; i < kFrames; ++i) {
-            if (waitForInput(p.a, -1, 10000) != Wait::Input)
+            if (p.a.wait(-1, 10000) != Wait::Input)
                 return;
             int n = rcvtrame(p.a, buf.data(), kMessageCapacity, 1);
             auto expect = frameOf(std::size_t(1 + i * 97 % 5000), uint8_t(i));
@@ -263,38 +263,20 @@ TEST_F(Tls, WaitSeesInputAlreadyDecrypted)
     SocketPair p;
     ASSERT_TRUE(shake(p, *host, "127.0.0.1", pinned(cert.certificate)).client);
 
-    EXPECT_EQ(waitForInput(p.a, -1, 50), Wait::Timeout);
+    EXPECT_EQ(p.a.wait(-1, 50), Wait::Timeout);
     // Two frames in one record: once the first is read the socket is empty,
     // but the second is there.
     uint8_t two[] = {0, 0, 0, 1, 'A', 0, 0, 0, 1, 'B'};
-    ASSERT_TRUE(sendBytes(p.b, two, sizeof two, nullptr, 0));
-    EXPECT_EQ(waitForInput(p.a, -1, 5000), Wait::Input);
+    ASSERT_TRUE(p.b.send(two, sizeof two, nullptr, 0));
+    EXPECT_EQ(p.a.wait(-1, 5000), Wait::Input);
     uint8_t b = 0;
     ASSERT_EQ(rcvtrame(p.a, &b, 1, 0), 1);
-    EXPECT_EQ(waitForInput(p.a, -1, 0), Wait::Input);
+    EXPECT_EQ(p.a.wait(-1, 0), Wait::Input);
     ASSERT_EQ(rcvtrame(p.a, &b, 1, 0), 1);
     EXPECT_EQ(b, 'B');
 
     // The other descriptor still wakes the wait.
     SocketPair wake;
-    ::send(wake.b, "x", 1, 0);
-    EXPECT_EQ(waitForInput(p.a, wake.a, 5000), Wait::Other);
-}
-
-// A caller of the library may close a socket itself: the next socket made
-// for a connection takes its number in the clear.
-TEST_F(Tls, ClosedSocketNumberIsPlainAgain)
-{
-    const auto cert = tlstest::selfSigned({"localhost"});
-    auto host = server(cert);
-    SocketPair p;
-    ASSERT_TRUE(shake(p, *host, "127.0.0.1", pinned(cert.certificate)).client);
-    const int number = p.a;
-    ::close(p.a);
-    p.a = -1;
-    SocketRecord rec;
-    ASSERT_EQ(ouvresock(4000, "127.0.0.1", rec), kSockOk);
-    ASSERT_EQ(rec.sock, number) << "the number was not given again";
-    EXPECT_FALSE(isSecured(rec.sock));
-    closeSocket(rec.sock);
+    ::send(wake.b.fd(), "x", 1, 0);
+    EXPECT_EQ(p.a.wait(wake.a.fd(), 5000), Wait::Other);
 }

@@ -8,7 +8,6 @@
 #include "common/text.h"
 #include "hostlink/login.h"
 #include "hostlink/protocol.h"
-#include "hostlink/socket.h"
 
 #include <unistd.h>
 
@@ -183,11 +182,7 @@ Reply ScriptSession::connect()
         return Reply::failed("Ouverture de session refus\xC3\xA9" "e par l'h\xC3\xB4te : " + utf8(ui.error));
     }
     // The command channel runs PC commands for the host: a script session has none.
-    if (login.commandSock >= 0) {
-        ::shutdown(login.commandSock, SHUT_RDWR);
-        hostlink::closeSocket(login.commandSock);
-        login.commandSock = -1;
-    }
+    login.command.close();
 
     host_ = login_.host;
     lost_ = false;
@@ -199,7 +194,7 @@ Reply ScriptSession::connect()
     graphics_ = std::make_unique<core::GraphicsLayer>(programFolder(), login.downloadFolder, fetch_, noPictures_);
     core::TerminalDisplay& display = *this;
     session::SessionEvents& events = *this;
-    session_ = std::make_unique<session::Session>(login, options, display, events, handover_);
+    session_ = std::make_unique<session::Session>(std::move(login), options, display, events, handover_);
     session::installGraphics(*session_, *graphics_);
     session_->setHandler(hostlink::kTypeScreen, std::make_unique<Screens>(*this));
     if (!tracePath_.empty() && !session_->startTrace(tracePath_)) {

@@ -4,11 +4,8 @@
 
 #include "hostlink/folders.h"
 #include "hostlink/protocol.h"
-#include "hostlink/socket.h"
-#include "hostlink/transport.h"
 
 #include <pthread.h>
-#include <sys/socket.h>
 
 #include <climits>
 #include <vector>
@@ -74,13 +71,13 @@ void Session::Relay::keyboardLocked(bool locked)
     to_.keyboardLocked(locked);
 }
 
-Session::Session(const hostlink::TerminalSession& login, const SessionOptions& options,
-                 core::TerminalDisplay& display, SessionEvents& events, Handover& handover)
-    : login_(login), options_(options), display_(display), events_(events), handover_(handover),
+Session::Session(hostlink::TerminalSession login, const SessionOptions& options, core::TerminalDisplay& display,
+                 SessionEvents& events, Handover& handover)
+    : login_(std::move(login)), options_(options), display_(display), events_(events), handover_(handover),
       relay_(display, keepAlive_), term_(relay_, *this)
 {
-    commandLink_ = login_.link;
-    commandLink_.sock = login_.commandSock;
+    static_cast<hostlink::LinkCode&>(commandLink_) = login_.link;
+    commandLink_.conn = std::move(login_.command);
     term_.setHostTable(login_.link.tabhote);
     term_.session.log = options_.log;
     if (options_.keepAliveMinutes > 0)
@@ -111,16 +108,15 @@ void Session::start()
         traceFile_.open(options_.programFolder + "/" + core::traceFileName(l.hostText, l.portText, l.deviceName));
     }
     receiver_.start([this] { receiveLoop(); });
-    if (channel_ && !login_.idsession.empty() && commandLink_.sock >= 0)
+    if (channel_ && !login_.idsession.empty() && commandLink_.conn.isOpen())
         channelThread_.start([this] { channel_->serve(*this, commandLink_); });
 }
 
 void Session::shutdown()
 {
-    if (login_.link.sock >= 0)
-        ::shutdown(login_.link.sock, SHUT_RDWR);
-    if (!login_.idsession.empty() && commandLink_.sock >= 0)
-        ::shutdown(commandLink_.sock, SHUT_RDWR);
+    login_.link.conn.shutdown();
+    if (!login_.idsession.empty())
+        commandLink_.conn.shutdown();
 }
 
 void Session::close()
@@ -133,14 +129,12 @@ void Session::close()
     keepAlive_.stop();
     // The threads are blocked in a receive on a socket shut down here, or wait
     // for the owner: keep serving them until they end.
-    if (login_.link.sock >= 0)
-        ::shutdown(login_.link.sock, SHUT_RDWR);
-    if (commandLink_.sock >= 0)
-        ::shutdown(commandLink_.sock, SHUT_RDWR);
+    login_.link.conn.shutdown();
+    commandLink_.conn.shutdown();
     receiver_.wait(handover_);
     channelThread_.wait(handover_);
-    hostlink::closeSocket(login_.link.sock);
-    hostlink::closeSocket(commandLink_.sock);
+    login_.link.conn.close();
+    commandLink_.conn.close();
     if (!tempFolder_.empty())
         hostlink::suprep(tempFolder_);
 }
@@ -187,7 +181,7 @@ bool Session::waitForMessage()
         keepAlive_.clearChanged();
         auto left = keepAlive_.untilDue();
         int timeout = left ? int(std::min<long long>(left->count(), INT_MAX)) : -1;
-        switch (hostlink::waitForInput(login_.link.sock, keepAlive_.changedFd(), timeout)) {
+        switch (login_.link.conn.wait(keepAlive_.changedFd(), timeout)) {
         case hostlink::Wait::Input:
         case hostlink::Wait::Failed:
             return true; // the receive tells what it is

@@ -54,8 +54,8 @@ private:
 
 class Session : private core::TerminalTransport {
 public:
-    // login: the link after the login; the session owns both sockets from now on.
-    Session(const hostlink::TerminalSession& login, const SessionOptions& options, core::TerminalDisplay& display,
+    // login: the link after the login; the session owns both connections from now on.
+    Session(hostlink::TerminalSession login, const SessionOptions& options, core::TerminalDisplay& display,
             SessionEvents& events, Handover& handover);
     ~Session() override;
     Session(const Session&) = delete;

@@ -45,7 +45,7 @@ constexpr const char* kVendorSite = "https://www.qornet.fr";
 constexpr std::chrono::seconds kOfficeStartTime{90};
 } // namespace
 
-Tzform::Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession& login) : app_(app), host_(host)
+Tzform::Tzform(AppState& app, SessionHost& host, hostlink::TerminalSession login) : app_(app), host_(host)
 {
     setObjectName("zform");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -55,7 +55,7 @@ Tzform::Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession
     options.log = app_.profile.log;
     fetch_ = std::make_unique<core::CachedFetch>(login.downloadFolder);
     graphics_ = std::make_unique<core::GraphicsLayer>(app_.programFolder, login.downloadFolder, *fetch_, *this);
-    session_ = std::make_unique<session::Session>(login, options, *this, *this, handover_);
+    session_ = std::make_unique<session::Session>(std::move(login), options, *this, *this, handover_);
     session::installGraphics(*session_, *graphics_);
     core::Terminal& term = session_->terminal();
     term.session.debug = app_.profile.debug;

@@ -40,8 +40,8 @@ class Tzform : public QMainWindow,
     Q_OBJECT
 public:
     // app: shared with the dialog; host: the dialog that opened the session; login:
-    // the link after the login, whose sockets the session now owns.
-    Tzform(AppState& app, SessionHost& host, const hostlink::TerminalSession& login);
+    // the link after the login, whose connections the session now owns.
+    Tzform(AppState& app, SessionHost& host, hostlink::TerminalSession login);
     ~Tzform() override;
 
     session::Session& session() { return *session_; }

@@ -292,7 +292,7 @@ void Tfzep1::bconClick()
         return;
     profileFromFields();
     setEnabled(false);
-    window_ = new Tzform(app_, *this, session);
+    window_ = new Tzform(app_, *this, std::move(session));
     window_->FormCreate();
 }
 

@@ -16,7 +16,7 @@
 #include "hostlink/scramble.h"
 #include "hostlink/testing/testcerts.h"
 #include "hostlink/tls.h"
-#include "hostlink/transport.h"
+#include "hostlink/connection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,10 +106,10 @@ Script script(std::size_t rows, bool scrambled, const std::string& output)
     return s;
 }
 
-void sendAll(int fd, const Bytes& b)
+void sendAll(const hostlink::Connection& fd, const Bytes& b)
 {
     if (!b.empty())
-        hostlink::sendBytes(fd, b.data(), b.size(), nullptr, 0);
+        fd.send(b.data(), b.size(), nullptr, 0);
 }
 
 double threadCpuMs()
@@ -119,7 +119,7 @@ double threadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-void replay(int fd, const Script& s, bool scrambled, double& cpuMs)
+void replay(const hostlink::Connection& fd, const Script& s, bool scrambled, double& cpuMs)
 {
     const double start = threadCpuMs();
     struct Count {
@@ -156,9 +156,9 @@ struct TlsHost {
 };
 
 // A connected loopback TCP pair, through TLS when asked.
-struct Connection {
-    int client = -1, server = -1;
-    explicit Connection(const TlsHost* tls)
+struct Pair {
+    hostlink::Connection client, server;
+    explicit Pair(const TlsHost* tls)
     {
         int l = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -168,11 +168,11 @@ struct Connection {
         ::listen(l, 1);
         socklen_t len = sizeof a;
         ::getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
-        client = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        client = hostlink::Connection(::socket(AF_INET, SOCK_STREAM, 0));
+        ::connect(client.fd(), reinterpret_cast<sockaddr*>(&a), sizeof a);
         int one = 1; // as the library's own connections
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        server = ::accept(l, nullptr, nullptr);
+        ::setsockopt(client.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        server = hostlink::Connection(::accept(l, nullptr, nullptr));
         ::close(l);
         if (!tls)
             return;
@@ -186,17 +186,10 @@ struct Connection {
             std::fprintf(stderr, "TLS: %s\n", error.c_str());
         host.join();
     }
-    ~Connection()
-    {
-        hostlink::detachTransport(client);
-        hostlink::detachTransport(server);
-        ::close(client);
-        ::close(server);
-    }
 };
 
 // The same exchange with no decoding and no file.
-void rawReceive(int fd, bool scrambled)
+void rawReceive(const hostlink::Connection& fd, bool scrambled)
 {
     hostlink::MessageBuffer buf;
     uint8_t ok[2] = {'O', 'K'};
@@ -254,8 +247,8 @@ void run(benchmark::State& state, bool decode)
     const double cpuBefore = processCpuMs();
     double peerCpu = 0;
     for (auto _ : state) {
-        Connection c(tls);
-        std::thread peer(replay, c.server, std::cref(s), scrambled, std::ref(peerCpu));
+        Pair c(tls);
+        std::thread peer(replay, std::cref(c.server), std::cref(s), scrambled, std::ref(peerCpu));
         if (decode) {
             session.hasRequestedName = true;
             session.requestedName = out;

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     int big = 1 << 20;
     ::setsockopt(sv[1], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
     ::setsockopt(sv[0], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+    hostlink::Connection lib(sv[0]), host(sv[1]);
 
     zeplink::Session s;
     std::iota(s.link.tabhote.begin(), s.link.tabhote.end(), 0);
@@ -48,22 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     std::size_t letters = extraction ? 3 : 2;
     std::vector<uint8_t> prep(data + 1, data + 1 + letters);
     prep.insert(prep.end(), s.requestedName.begin(), s.requestedName.end());
-    hostlink::envtrame(sv[1], prep.data(), int(prep.size()), 0);
+    hostlink::envtrame(host, prep.data(), int(prep.size()), 0);
     std::size_t at = 1 + letters;
     while (at + 2 <= size) {
         std::size_t n = std::min<std::size_t>(hostlink::getBE16(data + at), size - at - 2);
         std::vector<uint8_t> body(data + at + 2, data + at + 2 + n);
-        hostlink::envtrame(sv[1], body.data(), int(n), 0);
+        hostlink::envtrame(host, body.data(), int(n), 0);
         at += 2 + n;
     }
     ::shutdown(sv[1], SHUT_WR);
 
     if (extraction)
-        zeplink::zsql(s, sv[0]);
+        zeplink::zsql(s, lib);
     else
-        zeplink::zficpc(s, sv[0]);
-    ::close(sv[0]);
-    ::close(sv[1]);
+        zeplink::zficpc(s, lib);
+    lib.close();
+    host.close();
     hostlink::suprep(scratch());
     return 0;
 }

@@ -383,3 +383,24 @@ TEST_F(TlsDemoHost, PlainHostOnATlsProfileIsRefused)
     EXPECT_EQ(zinicom("127.0.0.1", port.c_str(), kUser, kPassword, &flag, err.data()), -1);
     EXPECT_NE(std::string(err.data()).find("l'h\xF4te ne r\xE9pond pas en TLS"), std::string::npos) << err.data();
 }
+
+// A caller closes its connection itself: a socket that takes the number next is
+// plain, never read or written through the closed connection's TLS state.
+TEST_F(TlsDemoHost, ClosedHandleNumberIsPlainAgain)
+{
+    const auto cert = tlstest::selfSigned({"127.0.0.1"});
+    serve(cert);
+    settings("[127.0.0.1:" + port + "]\ntls=O\nempreinte=" + pin(cert) + "\n");
+    const int number = open();
+    ASSERT_GE(number, 0);
+    ::close(number);
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    ASSERT_EQ(sv[0], number) << "the number was not given again";
+    EXPECT_EQ(zenvoi(number, "ABC"), 0);
+    uint8_t head[4] = {};
+    ASSERT_EQ(::recv(sv[1], head, sizeof head, MSG_WAITALL), 4);
+    EXPECT_EQ(std::vector<uint8_t>(head, head + 4), (std::vector<uint8_t>{0, 0, 0, 3})) << "a plain frame";
+    ::close(sv[0]);
+    ::close(sv[1]);
+}

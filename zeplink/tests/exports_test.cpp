@@ -176,8 +176,8 @@ TEST_F(Exports, LostConnectionKeepsThePartialFileWithoutFinalOk)
             Bytes half = rowBlock({kRow2});
             uint8_t len[4];
             hostlink::putBE32(len, 500); // announces more than comes
-            ::send(peer.host, len, 4, 0);
-            ::send(peer.host, half.data(), half.size(), 0);
+            ::send(peer.host.fd(), len, 4, 0);
+            ::send(peer.host.fd(), half.data(), half.size(), 0);
             peer.hangUp();
         },
         [&] { callerExtracts(out, '3', 'N', 'N'); });

@@ -4,6 +4,7 @@
 
 #include "blocks.h"
 
+#include "hostlink/connection.h"
 #include "hostlink/frames.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +35,13 @@ public:
         int sv[2];
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
         lib = sv[0];
-        host = sv[1];
+        host = hostlink::Connection(sv[1]);
         timeval tv{30, 0}; // a broken exchange fails the test instead of hanging it
-        ::setsockopt(host, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::setsockopt(host.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         ::setsockopt(lib, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     }
     ~Peer()
     {
-        if (host >= 0)
-            ::close(host);
         if (lib >= 0)
             ::close(lib);
     }
@@ -75,16 +74,16 @@ public:
     bool closed()
     {
         char c;
-        ssize_t r = ::recv(host, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        ssize_t r = ::recv(host.fd(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
         return r == 0;
     }
     void hangUp()
     {
-        ::shutdown(host, SHUT_RDWR);
+        ::shutdown(host.fd(), SHUT_RDWR);
     }
 
-    int lib = -1;
-    int host = -1;
+    int lib = -1; // the number the library's callers hold
+    hostlink::Connection host;
 };
 
 // Runs the host's script on a thread while the test thread calls the library.

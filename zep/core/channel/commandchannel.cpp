@@ -190,7 +190,7 @@ bool CommandReader::pushFile()
 
 bool CommandReader::connectionEnded() const
 {
-    pollfd p{link_.sock, POLLRDHUP, 0};
+    pollfd p{link_.conn.fd(), POLLRDHUP, 0};
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
 }
 

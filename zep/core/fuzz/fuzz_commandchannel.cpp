@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0)
         return 0;
     hostlink::LinkState link;
-    link.sock = sv[0];
+    link.conn = hostlink::Connection(sv[0]);
     for (int i = 0; i < 256; ++i)
         link.tabhote[std::size_t(i)] = link.tabpc[std::size_t(i)] = uint8_t(i);
     // The client's answers are drained so its sends never block.
@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Frames with the lengths the fuzzer picks, command words made likely.
         static const char* kWords[] = {"*POSTIT   SAVE                ", "*POSTIT   AFFICHE   ", "*POSTIT   CACHE",
                                        "*CMD", "*FICAS", "O ", "", "*POSTIT   AFFICHE             *LAST"};
-        int writer = ::dup(sv[1]);
-        std::thread feed([&in, writer] {
+        hostlink::Connection writer(::dup(sv[1]));
+        std::thread feed([&in, &writer] {
             while (in.remaining_bytes() > 0) {
                 std::string frame = kWords[in.ConsumeIntegralInRange<int>(0, 7)];
                 frame += in.ConsumeRandomLengthString(600);
@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (hostlink::envtrame(writer, reinterpret_cast<uint8_t*>(frame.data()), int(frame.size()), 0) != 0)
                     break;
             }
-            ::shutdown(writer, SHUT_WR);
-            ::close(writer);
+            ::shutdown(writer.fd(), SHUT_WR);
+            writer.close();
         });
         NoWindows windows;
         NoDesktop desktop;
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         feed.join();
     }
     drain.join();
-    ::close(sv[0]);
+    link.conn.close();
     ::close(sv[1]);
     return 0;
 }

@@ -109,8 +109,8 @@ protected:
         temp = (dir / "zeptemp" / "1").string();
         int sv[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-        host = sv[1];
-        link.sock = sv[0];
+        host = hostlink::Connection(sv[1]);
+        link.conn = hostlink::Connection(sv[0]);
         for (int i = 0; i < 256; ++i)
             link.tabhote[std::size_t(i)] = link.tabpc[std::size_t(i)] = flip(uint8_t(i));
         reader = std::make_unique<CommandReader>(link, temp, windows, desktop);
@@ -122,16 +122,11 @@ protected:
         closeHost();
         if (thread.joinable())
             thread.join();
-        ::close(link.sock);
+        link.conn.close();
         fs::remove_all(dir);
     }
 
-    void closeHost()
-    {
-        if (host >= 0)
-            ::close(host);
-        host = -1;
-    }
+    void closeHost() { host.close(); }
     void sendRaw(Bytes b) { ASSERT_EQ(hostlink::envtrame(host, b.data(), int(b.size()), 0), 0); }
     void send(std::string_view pc) { sendRaw(toHost(pc)); }
     // A *POSTIT command with its fields in place.
@@ -143,7 +138,7 @@ protected:
     // The next frame from the client, as PC text; nullopt after ms.
     std::optional<std::string> answer(int ms = 5000)
     {
-        pollfd p{host, POLLIN, 0};
+        pollfd p{host.fd(), POLLIN, 0};
         if (::poll(&p, 1, ms) != 1)
             return std::nullopt;
         Bytes buf(hostlink::kMessageCapacity);
@@ -211,7 +206,7 @@ protected:
 
     fs::path dir;
     std::string temp;
-    int host = -1;
+    hostlink::Connection host;
     hostlink::LinkState link;
     RecordingWindows windows;
     RecordingDesktop desktop;
@@ -392,7 +387,8 @@ TEST(CommandChannel, ACommandIsAbandonedWhenTheConnectionIsShutDown)
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     hostlink::LinkState link;
-    link.sock = sv[0];
+    link.conn = hostlink::Connection(sv[0]);
+    hostlink::Connection host(sv[1]);
     for (int i = 0; i < 256; ++i)
         link.tabhote[std::size_t(i)] = link.tabpc[std::size_t(i)] = uint8_t(i);
     RecordingWindows windows;
@@ -401,15 +397,13 @@ TEST(CommandChannel, ACommandIsAbandonedWhenTheConnectionIsShutDown)
     std::thread t([&] { reader.run(); });
     for (std::string f : {"*CMD", "SYSTEM sleep 30"}) {
         Bytes b(f.begin(), f.end());
-        ASSERT_EQ(hostlink::envtrame(sv[1], b.data(), int(b.size()), 0), 0);
+        ASSERT_EQ(hostlink::envtrame(host, b.data(), int(b.size()), 0), 0);
     }
     std::this_thread::sleep_for(200ms);
     auto start = std::chrono::steady_clock::now();
-    ::shutdown(sv[0], SHUT_RDWR);
+    link.conn.shutdown();
     t.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    ::close(sv[0]);
-    ::close(sv[1]);
 }
 
 } // namespace

@@ -55,9 +55,8 @@ protected:
         download = dir / "127.0.0.1";
         int sv[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-        clientFd = sv[0];
-        hostFd = sv[1];
-        link.sock = clientFd;
+        link.conn = hostlink::Connection(sv[0]);
+        hostFd = hostlink::Connection(sv[1]);
         layer = std::make_unique<GraphicsLayer>(dir.string(), download.string(), fetch, display);
         // The screen the objects read.
         t.processScreenMessage(Bytes(t)({0x04, 0x40, 0x04, 0x11, 0x00, 0x08})
@@ -76,10 +75,8 @@ protected:
     {
         if (hostThread.joinable())
             hostThread.join();
-        if (clientFd >= 0)
-            ::close(clientFd);
-        if (hostFd >= 0)
-            ::close(hostFd);
+        link.conn.close();
+        hostFd.close();
         fs::remove_all(dir);
     }
 
@@ -130,7 +127,7 @@ protected:
     }
 
     fs::path dir, download;
-    int clientFd = -1, hostFd = -1;
+    hostlink::Connection hostFd;
     hostlink::LinkState link;
     LinkChannel channel{link};
     CachedFetch fetch{(fs::temp_directory_path() / "unused").string()};
@@ -437,7 +434,7 @@ TEST_F(ObjectMessageTest, ALostConnectionKeepsNothingOfTheMessage)
         send(cat({{5, 60, 5}, description(1000), name("IMAGES"), name(""), name(""), text("cut.gif")}));
         receive();
         send(ByteVec(100, 'x'));
-        ::shutdown(hostFd, SHUT_WR);
+        ::shutdown(hostFd.fd(), SHUT_WR);
     });
     EXPECT_FALSE(objectMessage());
     EXPECT_EQ(display.objectUpdates, 1);
@@ -524,7 +521,7 @@ TEST_F(PictureMessageTest, AModeFrameOfAnotherLengthKeepsTheMode)
 
 TEST_F(PictureMessageTest, LostFirstFrameEndsTheMessage)
 {
-    ::shutdown(hostFd, SHUT_WR);
+    ::shutdown(hostFd.fd(), SHUT_WR);
     EXPECT_FALSE(layer->handleScreenPicture(channel, t.tabhote));
     EXPECT_FALSE(layer->handleSessionPicture(channel, t.tabhote));
     EXPECT_FALSE(layer->handleObjectMessage(channel, t.screen, t.tabhote));

@@ -54,7 +54,7 @@ public:
         if (hostlink::terminalOpen(req, ui, login) != hostlink::TerminalLoginResult::LoggedOn)
             return;
         zep::session::SessionEvents& events = *this;
-        session_ = std::make_unique<zep::session::Session>(login, zep::session::SessionOptions{}, display_, events,
+        session_ = std::make_unique<zep::session::Session>(std::move(login), zep::session::SessionOptions{}, display_, events,
                                                            handover_);
         session_->setHandler(hostlink::kTypeScreen, std::make_unique<Counting>(screens_));
         session_->start();

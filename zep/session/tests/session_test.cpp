@@ -97,9 +97,8 @@ protected:
     void TearDown() override
     {
         session.reset();
-        for (int fd : {host, commandHost})
-            if (fd >= 0)
-                ::close(fd);
+        host.close();
+        commandHost.close();
         fs::remove_all(dir);
     }
 
@@ -109,9 +108,9 @@ protected:
     {
         int sv[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-        host = sv[1];
+        host = hostlink::Connection(sv[1]);
         hostlink::TerminalSession login;
-        login.link.sock = sv[0];
+        login.link.conn = hostlink::Connection(sv[0]);
         login.link.brouillage = scrambled;
         for (int k = 0; k < 256; ++k)
             login.link.tabhote[k] = login.link.tabpc[k] = uint8_t(k);
@@ -121,10 +120,10 @@ protected:
         login.idsession = idsession;
         if (!idsession.empty()) {
             ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-            login.commandSock = sv[0];
-            commandHost = sv[1];
+            login.command = hostlink::Connection(sv[0]);
+            commandHost = hostlink::Connection(sv[1]);
         }
-        session = std::make_unique<Session>(login, options, display, events, handover);
+        session = std::make_unique<Session>(std::move(login), options, display, events, handover);
         session->setHandler(kTypeMarker, std::make_unique<Marker>(&markers));
         if (setup)
             setup(*session);
@@ -152,7 +151,7 @@ protected:
     std::optional<Bytes> clientFrame(std::chrono::milliseconds ms = 5000ms)
     {
         bool ready = serve([&] {
-            pollfd p{host, POLLIN, 0};
+            pollfd p{host.fd(), POLLIN, 0};
             return ::poll(&p, 1, 0) == 1;
         }, ms);
         if (!ready)
@@ -177,7 +176,7 @@ protected:
     SessionOptions options;
     uint8_t scrambled = 0;
     std::string idsession;
-    int host = -1, commandHost = -1;
+    hostlink::Connection host, commandHost;
     int markers = 0;
     RecordingDisplay display;
     RecordingEvents events;
@@ -375,7 +374,7 @@ TEST_F(SessionTest, LostConnectionIsReportedOnceWhereverItHappens)
          }},
         {"in the middle of a reader's frames", [&] {
              hostSends(hostlink::kTypeObjects, {{9}});
-             ::shutdown(host, SHUT_WR); // the reader gets one of its two frames
+             ::shutdown(host.fd(), SHUT_WR); // the reader gets one of its two frames
          }},
     };
     for (const Case& c : cases) {
@@ -386,8 +385,7 @@ TEST_F(SessionTest, LostConnectionIsReportedOnceWhereverItHappens)
             s.setHandler(hostlink::kTypeObjects, std::make_unique<GuiMessage>(std::make_unique<FrameReader>(2, &read)));
         });
         c.before();
-        ::close(host);
-        host = -1;
+        host.close();
         ASSERT_TRUE(serve([&] { return events.lost > 0; }));
         serve([] { return false; }, 300ms);
         EXPECT_EQ(events.lost, 1);
@@ -435,12 +433,11 @@ TEST_F(SessionTest, CloseEndsTheThreadsWithoutAHang)
         serve([] { return false; }, 100ms);
         EXPECT_EQ(events.lost, 0) << "a close is not a lost connection";
         uint8_t b;
-        EXPECT_EQ(::recv(host, &b, 1, 0), 0) << "the host sees the connection end";
-        EXPECT_EQ(::recv(commandHost, &b, 1, 0), 0);
+        EXPECT_EQ(::recv(host.fd(), &b, 1, 0), 0) << "the host sees the connection end";
+        EXPECT_EQ(::recv(commandHost.fd(), &b, 1, 0), 0);
         session.reset();
-        ::close(host);
-        ::close(commandHost);
-        host = commandHost = -1;
+        host.close();
+        commandHost.close();
     }
 }
 
@@ -468,8 +465,7 @@ TEST_F(SessionTest, SecondConnectionHasAThreadOfItsOwn)
         ASSERT_EQ(hostlink::envtrame(commandHost, f.data(), int(f.size()), 1), 0);
     ASSERT_TRUE(serve([&] { return got.size() == 2; }));
     EXPECT_EQ(got[1], (Bytes{'x', 'y'}));
-    ::close(commandHost);
-    commandHost = -1;
+    commandHost.close();
     ASSERT_TRUE(serve([&] { return ended; }));
     EXPECT_TRUE(session->running()) << "the terminal session goes on";
     hostSends(hostlink::kTypeScreen, {kEntryForm});
@@ -554,17 +550,16 @@ TEST(InboundRecord, TypeFrameThenRecordFrame)
         int sv[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
         hostlink::LinkState link;
-        link.sock = sv[0];
+        link.conn = hostlink::Connection(sv[0]);
+        hostlink::Connection host(sv[1]);
         link.brouillage = scrambled;
         const uint8_t record[] = {5, 13, 0xF1, 0x11, 5, 10, 0xC1};
         ASSERT_EQ(sendInboundRecord(link, record), 0);
         uint8_t buf[64];
-        ASSERT_EQ(hostlink::rcvtrame(sv[1], buf, sizeof buf, scrambled), 1);
+        ASSERT_EQ(hostlink::rcvtrame(host, buf, sizeof buf, scrambled), 1);
         EXPECT_EQ(buf[0], 0x00);
-        ASSERT_EQ(hostlink::rcvtrame(sv[1], buf, sizeof buf, scrambled), int(sizeof record));
+        ASSERT_EQ(hostlink::rcvtrame(host, buf, sizeof buf, scrambled), int(sizeof record));
         EXPECT_EQ(Bytes(buf, buf + sizeof record), Bytes(record, record + sizeof record));
-        close(sv[0]);
-        close(sv[1]);
     }
 }
 

@@ -128,9 +128,9 @@ void SessionFixture::startSession()
 {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    host = sv[1];
+    host = hostlink::Connection(sv[1]);
     hostlink::TerminalSession s;
-    s.link.sock = sv[0];
+    s.link.conn = hostlink::Connection(sv[0]);
     s.link.brouillage = 0;
     s.link.tabhote = hostTable();
     hostlink::tabinverse(s.link.tabhote.data(), s.link.tabpc.data());
@@ -140,7 +140,7 @@ void SessionFixture::startSession()
     s.deviceName = "DSP01";
     s.titleLabel = "V 2.0.0";
     dialog->setEnabled(false);
-    form = new zep::ui::Tzform(state, *dialog, s);
+    form = new zep::ui::Tzform(state, *dialog, std::move(s));
     form->FormCreate();
     ASSERT_TRUE(waitFor([&] { return form->receiveRunning(); }));
 }
@@ -152,8 +152,7 @@ void SessionFixture::TearDown()
         form->close();
         waitFor([&] { return form.isNull(); }, 5000);
     }
-    if (host >= 0)
-        ::close(host);
+    host.close();
     delete dialog;
     dialog = nullptr;
     zep::ui::setMessageHook({});
@@ -173,7 +172,7 @@ std::optional<Bytes> SessionFixture::clientFrame(int ms)
 {
     QDeadlineTimer deadline(ms);
     while (true) {
-        pollfd p{host, POLLIN, 0};
+        pollfd p{host.fd(), POLLIN, 0};
         if (::poll(&p, 1, 0) == 1)
             break;
         if (deadline.hasExpired())

@@ -112,7 +112,7 @@ protected:
 
     std::filesystem::path dir;
     zep::ui::AppState state;
-    int host = -1;
+    hostlink::Connection host;
     zep::ui::Tfzep1* dialog = nullptr;
     QPointer<zep::ui::Tzform> form;
     std::vector<QString> messages; // captions and texts of the boxes answered

@@ -339,8 +339,7 @@ TEST_F(UiSessionTest, LostConnectionClosesTheWindowAndBringsTheDialogBack)
     showEntryForm();
     dialog->emop->setText("secret");
     dialog->ehote->setText("localhost");
-    ::close(host);
-    host = -1;
+    host.close();
     ASSERT_TRUE(waitFor([&] { return form.isNull(); }));
     ASSERT_TRUE(waitFor([&] { return dialog->isVisible(); }));
     EXPECT_TRUE(dialog->isEnabled());
