@@ -1,5 +1,7 @@
 #include "paths.h"
 
+#include "safefile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -11,18 +13,29 @@ namespace zep {
 
 namespace {
 
-std::string configHome()
+// $HOME when absolute, else the password database's; empty when neither.
+std::string homeFolder()
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/')
-        return std::string(home) + "/.config";
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-        return std::string(pw->pw_dir) + "/.config";
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return pw->pw_dir;
     return {};
 }
+
+// An XDG base folder: the variable when it holds an absolute path, else the
+// home folder + fallback.
+std::string xdgHome(const char* variable, const char* fallback)
+{
+    const char* xdg = std::getenv(variable);
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    std::string home = homeFolder();
+    return home.empty() ? home : home + fallback;
+}
+
+std::string configHome() { return xdgHome("XDG_CONFIG_HOME", "/.config"); }
 
 bool makeFolder(const std::string& path)
 {
@@ -70,6 +83,44 @@ bool makeUserConfigFolder()
 {
     std::string home = configHome();
     return !home.empty() && makeFolder(home) && makeFolder(home + "/zep");
+}
+
+std::string cacheHome() { return xdgHome("XDG_CACHE_HOME", "/.cache"); }
+
+std::string privateRuntimeFolder(const std::string& leaf)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (runtime && runtime[0] == '/' && ::stat(runtime, &st) == 0 && isPrivateFolder(st)) {
+        std::string folder = std::string(runtime) + "/" + leaf;
+        if (makePrivateFolder(folder))
+            return folder;
+    }
+    std::string cache = cacheHome();
+    if (!cache.empty() && makePrivateFolder(cache + "/" + leaf))
+        return cache + "/" + leaf;
+    return {};
+}
+
+bool isWritableOwnFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+           && (st.st_mode & S_IWUSR) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
+std::string userFilesFolder(const std::string& programFolder)
+{
+    if (isWritableOwnFolder(programFolder))
+        return programFolder;
+    std::string home = homeFolder();
+    return home.empty() ? programFolder : home;
+}
+
+std::string userStateFolder()
+{
+    std::string state = xdgHome("XDG_STATE_HOME", "/.local/state");
+    return !state.empty() && makePrivateFolder(state + "/zep") ? state + "/zep" : std::string();
 }
 
 } // namespace zep

@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 
+#include "common/paths.h"
 #include "common/safefile.h"
 
 #include <algorithm>
@@ -269,9 +270,28 @@ Fetch rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSettin
     return whole && replacesProgram ? Fetch::Program : Fetch::File;
 }
 
+bool programFolderUpdatable(const std::string& programFolder)
+{
+#ifdef ZEP_PACKAGE_BUILD
+    (void)programFolder;
+    return false;
+#else
+    return zep::isWritableOwnFolder(programFolder);
+#endif
+}
+
 bool processUpdateList(const LinkState& link, const uint8_t* frame, int length, const UpdateSettings& settings,
                        UpdateUi& ui)
 {
+    // An installed program is answered "no update", and the user told why.
+    if (settings.allowed && !programFolderUpdatable(settings.programFolder)) {
+        UpdateSettings none = settings;
+        none.allowed = false;
+        processUpdateList(link, frame, length, none, ui);
+        ui.updatesFromPackageManager();
+        return false;
+    }
+
     bool restart = false;
     bool lost = false;
     if (settings.allowed) {

@@ -27,6 +27,8 @@ public:
         (void)visible; (void)label; (void)size;
     }
     virtual void setProgress(uint32_t received) { (void)received; }
+    // The host offered an update that this installed program does not take.
+    virtual void updatesFromPackageManager() {}
 };
 
 struct UpdateEntry {
@@ -64,6 +66,11 @@ struct UpdateSettings {
     std::string programPath;    // the running program, written beside itself
 };
 
+// Whether a host may write into the program folder: a folder of this user that
+// the user may write (by its mode and its mount). Never in a build made for the
+// package manager: the updates of an installed program come from it.
+bool programFolderUpdatable(const std::string& programFolder);
+
 enum class Fetch {
     None,    // not needed or not allowed: nothing asked for
     File,    // asked for; put in place when it came whole
@@ -74,9 +81,9 @@ enum class Fetch {
 // Downloads one entry when it is allowed and needed (rcvfic).
 Fetch rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSettings& settings, UpdateUi& ui);
 
-// Answers a received list frame of more than one byte: without the user's leave
-// no file is asked for; either way the final byte goes out, so the stream stays
-// in step. Returns true when the program itself was replaced. The walk stops at
+// Answers a received list frame of more than one byte: without the user's leave,
+// or into a program folder the user may not update, no file is asked for; either
+// way the final byte goes out, so the stream stays in step. Returns true when the program itself was replaced. The walk stops at
 // a lost connection; the marker is removed unless the program was replaced, as
 // every file in the folder is then either the old one or the whole new one.
 bool processUpdateList(const LinkState& link, const uint8_t* frame, int length, const UpdateSettings& settings,

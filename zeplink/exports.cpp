@@ -11,7 +11,6 @@
 #include "hostlink/login.h"
 
 #include <cstring>
-#include <dlfcn.h>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,26 +22,11 @@ namespace {
 
 constexpr unsigned char kFlagClosed = 255;
 
-// Folder of this library file.
-std::string libraryFolder()
-{
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&zinicom), &info) == 0 || !info.dli_fname)
-        return ".";
-    std::string path = info.dli_fname;
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
-    }
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
-}
-
-// Loading computes the default work folder; unloading removes the current one.
+// Unloading removes the current work folder. Without zreptmp, work goes into the
+// user's private folder, never beside the library (a system folder once installed).
 struct Library {
     zeplink::Session session;
 
-    Library() { session.defaultWorkFolder = zeplink::workFolderName(libraryFolder(), zeplink::threadId()); }
     ~Library()
     {
         if (!session.work.empty() && zeplink::exists(session.work.path))

@@ -20,7 +20,7 @@ struct Session {
     hostlink::LinkCode link;      // the login's scrambling and tables
     hostlink::MessageBuffer buffer{};  // every message goes through it
     hostlink::MessageBuffer columns{}; // the column description of the running extraction
-    std::string defaultWorkFolder;
+    std::string defaultWorkFolder;     // empty: tmp<thread> under the user's private base
     WorkFolder work;                   // current; empty: the default
     std::string scriptPath;            // spreadsheet script, from zexcelvbs
 

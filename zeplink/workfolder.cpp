@@ -1,40 +1,19 @@
 #include "workfolder.h"
 
+#include "common/paths.h"
 #include "common/safefile.h"
 #include "common/text.h"
 
 #include "hostlink/folders.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zeplink {
 
 namespace {
-
-constexpr const char* kPrivateLeaf = "/zeplink";
-
-std::string absoluteEnv(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v && v[0] == '/' ? std::string(v) : std::string();
-}
-
-std::string cacheHome()
-{
-    std::string xdg = absoluteEnv("XDG_CACHE_HOME");
-    if (!xdg.empty())
-        return xdg;
-    std::string home = absoluteEnv("HOME");
-    if (home.empty())
-        if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
-            home = pw->pw_dir;
-    return home.empty() ? std::string() : home + "/.cache";
-}
-
+constexpr const char* kPrivateLeaf = "zeplink";
 } // namespace
 
 long threadId() { return long(::gettid()); }
@@ -64,18 +43,7 @@ bool makeFolders(const std::string& path)
     return std::filesystem::is_directory(path, ec);
 }
 
-std::string privateBase()
-{
-    std::string runtime = absoluteEnv("XDG_RUNTIME_DIR");
-    struct stat st;
-    if (!runtime.empty() && ::stat(runtime.c_str(), &st) == 0 && zep::isPrivateFolder(st)
-        && zep::makePrivateFolder(runtime + kPrivateLeaf))
-        return runtime + kPrivateLeaf;
-    std::string cache = cacheHome();
-    if (!cache.empty() && zep::makePrivateFolder(cache + kPrivateLeaf))
-        return cache + kPrivateLeaf;
-    return {};
-}
+std::string privateBase() { return zep::privateRuntimeFolder(kPrivateLeaf); }
 
 std::string workBase(const std::string& base)
 {
@@ -112,7 +80,14 @@ WorkFolder chooseWorkFolder(const std::string& base)
 
 bool ensureWorkFolder(WorkFolder& w, const std::string& defaultPath)
 {
-    if (w.empty()) {
+    if (w.empty() && defaultPath.empty()) {
+        std::string base = privateBase();
+        if (base.empty())
+            return false;
+        w.path = workFolderName(base, threadId());
+        w.owned = true;
+        w.created.clear();
+    } else if (w.empty()) {
         std::size_t slash = defaultPath.rfind('/');
         w.path = slash == std::string::npos ? defaultPath
                                             : workBase(defaultPath.substr(0, slash)) + defaultPath.substr(slash);

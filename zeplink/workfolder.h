@@ -43,7 +43,8 @@ bool makeWorkFolder(const std::string& path);
 
 // zreptmp: the thread's folder under the work base, created; the base itself when it cannot be.
 WorkFolder chooseWorkFolder(const std::string& base);
-// Takes the default when w is empty and creates the folder when missing.
+// Takes the default when w is empty (the thread's folder under the private base
+// when defaultPath is empty) and creates the folder when missing.
 bool ensureWorkFolder(WorkFolder& w, const std::string& defaultPath);
 // Removes what belongs to us (see above) and forgets the created files.
 void removeWorkFolder(WorkFolder& w);

@@ -164,15 +164,16 @@ bool isSpreadsheet(std::string_view pcFile)
     return ext == ".XLS" || ext == ".XLSX" || ext == ".ODS";
 }
 
-std::string workBase(const std::string& programFolder)
+std::string workBase()
 {
-    return ::access(programFolder.c_str(), W_OK) == 0 ? programFolder : zep::tempFolder();
+    std::string own = zep::privateRuntimeFolder("zep");
+    return own.empty() ? zep::tempFolder() : own;
 }
 
 int sqlDownload(const Context& ctx, const TransferRecord& r, ResultArea& result)
 {
     return withLibrary(ctx, result, [&](const ZeplinkApi& api) {
-        api.zreptmp(zep::utf8ToCp1252(workBase(ctx.programFolder)).c_str());
+        api.zreptmp(zep::utf8ToCp1252(workBase()).c_str());
         if (findScript(api, ctx, kScriptToSheet).empty()) {
             setMessage(result, std::string("Fichier ") + kScriptToSheet + " introuvable");
             return kTransferFailed;
@@ -228,7 +229,7 @@ int tableUpload(const Context& ctx, const TransferRecord& r, ResultArea& result)
         // Converted before the session opens, so a failed conversion leaves no session behind.
         if (isSpreadsheet(pcFile)) {
             std::vector<char> work(kPathCapacity, 0);
-            std::string base = workBase(ctx.programFolder);
+            std::string base = workBase();
             int len = api.zreptmp2(work.data(), kPathCapacity, zep::utf8ToCp1252(base).c_str());
             std::string folder = len > 0 && len < kPathCapacity
                                      ? fsPath(std::string_view(work.data(), std::size_t(len)))

@@ -57,8 +57,9 @@ int runTransfer(Kind kind, const Context& ctx, const TransferRecord& r, ResultAr
 std::string outcomeText(const ResultArea& result);
 // Spreadsheet files the table upload converts to tab-separated text first.
 bool isSpreadsheet(std::string_view pcFile);
-// Base of the library's work folder: the program's folder when writable, else the
-// temporary folder (an installed program folder is read-only).
-std::string workBase(const std::string& programFolder);
+// Base of the library's work folder: this user's private folder for run-time files
+// ($XDG_RUNTIME_DIR/zep, else ~/.cache/zep), never the program folder (read-only once
+// installed); the temporary folder when no private one can be made.
+std::string workBase();
 
 } // namespace zepxfer

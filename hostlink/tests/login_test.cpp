@@ -12,6 +12,8 @@
 #include <sstream>
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace hostlink;
@@ -99,6 +101,7 @@ struct RecordingUi : TerminalLoginUi {
     void showError(const std::string& t) override { events.push_back("error " + t); }
     void showDisplayName(const std::string& t) override { events.push_back("display [" + t + "]"); }
     void showUpdateWindow(bool v) override { events.push_back(v ? "update shown" : "update hidden"); }
+    void updatesFromPackageManager() override { events.push_back("package manager"); }
     void showDownload(bool v, const std::string& label, uint32_t) override
     {
         if (v)
@@ -641,6 +644,64 @@ TEST(TerminalLogin, UpdatesNeedTheUsersLeaveAndReachOnlyTheProgramsOwnFiles)
         EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), "update shown"), c.allowed ? 1 : 0) << c.what;
     }
     fs::remove_all(base);
+}
+
+TEST(TerminalLogin, AProgramFolderTheUserMayNotUpdateIsAnsweredNoUpdate)
+{
+    fs::path folder = fs::temp_directory_path() / ("zep_updro" + std::to_string(::getpid()));
+    const uint32_t t = 1700000000;
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path&)> prepare; // false: not possible for this user
+        std::vector<std::string> requested;
+    };
+    const Case cases[] = {
+        {"a folder of ours that we may write", [](const fs::path&) { return true; }, {"zexcel1.sh"}},
+        {"a read-only folder (an installed program)",
+         [](const fs::path& f) {
+             fs::permissions(f, fs::perms(0555));
+             return true;
+         },
+         {}},
+        {"another user's folder",
+         [](const fs::path& f) { return ::geteuid() == 0 && ::chown(f.c_str(), 65534, 65534) == 0; }, {}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::ofstream(folder / "zexcel1.sh") << "old";
+        struct timespec old[2] = {{time_t(t) - 100, 0}, {time_t(t) - 100, 0}};
+        ::utimensat(AT_FDCWD, (folder / "zexcel1.sh").c_str(), old, 0);
+        if (!c.prepare(folder))
+            continue;
+
+        TerminalScript s;
+        s.flagFrame = {1, 0};
+        s.list = listEntry("zexcel1.sh", 3, t);
+        s.list->insert(s.list->end(), {0, 0});
+        s.files["zexcel1.sh"] = "new";
+        RecordingUi ui;
+        TerminalSession out;
+        {
+            ScriptedPeer peer([&](Connection& fd) { runTerminalHost(fd, s); });
+            EXPECT_EQ(terminalOpen(request(peer.port(), folder.string(), true), ui, out),
+                      TerminalLoginResult::LoggedOn) << c.what;
+        }
+        out.link.conn.close();
+        const bool updatable = !c.requested.empty();
+        EXPECT_EQ(s.requested, c.requested) << c.what;
+        EXPECT_EQ(s.finalByte, 0) << c.what;
+        EXPECT_EQ(s.seen.user, "MARIE") << c.what << ": the stream stayed in step";
+        EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), "package manager"), updatable ? 0 : 1) << c.what;
+        EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), "update shown"), updatable ? 1 : 0) << c.what;
+        std::ifstream in(folder / "zexcel1.sh");
+        std::string content;
+        in >> content;
+        EXPECT_EQ(content, updatable ? "new" : "old") << c.what;
+        EXPECT_FALSE(fs::exists(folder / kUpdateMarker)) << c.what;
+        fs::permissions(folder, fs::perms(0755));
+    }
+    fs::remove_all(folder);
 }
 
 TEST(TerminalLogin, ACutDownloadLeavesWholeFilesOnly)

@@ -102,10 +102,10 @@ void Session::setChannel(std::unique_ptr<Channel> channel) { channel_ = std::mov
 
 void Session::start()
 {
-    if (options_.log) {
+    if (options_.log && !options_.traceFolder.empty()) {
         // Failures leave the session without a trace.
         const auto& l = login_;
-        traceFile_.open(options_.programFolder + "/" + core::traceFileName(l.hostText, l.portText, l.deviceName));
+        traceFile_.open(options_.traceFolder + "/" + core::traceFileName(l.hostText, l.portText, l.deviceName));
     }
     receiver_.start([this] { receiveLoop(); });
     if (channel_ && !login_.idsession.empty() && commandLink_.conn.isOpen())

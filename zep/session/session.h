@@ -27,7 +27,8 @@
 namespace zep::session {
 
 struct SessionOptions {
-    std::string programFolder;     // holds the trace file and the temporary folder
+    std::string programFolder;     // holds the temporary folder
+    std::string traceFolder;       // holds the trace file (with log)
     int keepAliveMinutes = 0;      // 0: no keep-alive
     bool log = false;              // the trace file
 };

@@ -53,6 +53,9 @@ Tzform::Tzform(AppState& app, SessionHost& host, hostlink::TerminalSession login
     options.programFolder = app_.programFolder;
     options.keepAliveMinutes = app_.keepAlive ? app_.keepAliveMinutes : 0;
     options.log = app_.profile.log;
+    // The program folder may be read-only: the trace goes with the user's logs.
+    if (options.log)
+        options.traceFolder = zep::userStateFolder();
     fetch_ = std::make_unique<core::CachedFetch>(login.downloadFolder);
     graphics_ = std::make_unique<core::GraphicsLayer>(app_.programFolder, login.downloadFolder, *fetch_, *this);
     session_ = std::make_unique<session::Session>(std::move(login), options, *this, *this, handover_);

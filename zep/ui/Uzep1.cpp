@@ -9,6 +9,7 @@
 #include "launcher.h"
 #include "messages.h"
 
+#include "common/paths.h"
 #include "common/shell.h"
 #include "common/text.h"
 #include "hostlink/folders.h"
@@ -38,6 +39,10 @@ namespace zep::ui {
 namespace {
 
 constexpr const char* kFormCaption = "    ZEP Connexion";
+constexpr const char* kUpdateCaption = "Contrôle de Version";
+constexpr const char* kPackageManagerText =
+    "Les mises à jour d'un programme installé viennent du gestionnaire de paquets : "
+    "la mise à jour proposée par l'hôte n'est pas appliquée.";
 constexpr const char* kProfileFilter = "Fichiers configuration ZEP (*.zep *.ZEP)";
 constexpr const char* kPictureFilter = "Fichiers image (*.gif *.GIF *.jpg *.JPG *.jpeg *.bmp *.BMP)";
 
@@ -224,7 +229,8 @@ void Tfzep1::keyPressEvent(QKeyEvent* e)
 
 void Tfzep1::bchargeClick()
 {
-    QString file = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(app_.programFolder),
+    QString file = QFileDialog::getOpenFileName(this, QString(),
+                                                QString::fromStdString(zep::userFilesFolder(app_.programFolder)),
                                                 kProfileFilter);
     if (file.isEmpty())
         return;
@@ -286,6 +292,7 @@ void Tfzep1::bconClick()
     volatile char* secret = req.password.data();
     for (std::size_t i = 0; i < req.password.size(); ++i)
         secret[i] = 0;
+    tellPackageManagerUpdates();
     if (result == hostlink::TerminalLoginResult::UpdateRestart)
         return restartWithUpdate();
     if (result != hostlink::TerminalLoginResult::LoggedOn)
@@ -362,9 +369,24 @@ void Tfzep1::showDownload(bool visible, const std::string& label, uint32_t size)
 
 void Tfzep1::setProgress(uint32_t received) { fmaj_->setProgress(received); }
 
+void Tfzep1::updatesFromPackageManager()
+{
+    if (packageNotice_ == PackageNotice::None)
+        packageNotice_ = PackageNotice::Due;
+}
+
+void Tfzep1::tellPackageManagerUpdates()
+{
+    if (packageNotice_ != PackageNotice::Due)
+        return;
+    packageNotice_ = PackageNotice::Told;
+    inform(this, QString::fromUtf8(kUpdateCaption), QString::fromUtf8(kPackageManagerText));
+}
+
 bool Tfzep1::chooseProfilePath(int& shortcut)
 {
-    QFileDialog dlg(this, QString(), QString::fromStdString(app_.programFolder), kProfileFilter);
+    QFileDialog dlg(this, QString(), QString::fromStdString(zep::userFilesFolder(app_.programFolder)),
+                    kProfileFilter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix("zep");
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())

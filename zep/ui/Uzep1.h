@@ -54,6 +54,7 @@ public:
     void showUpdateWindow(bool visible) override;
     void showDownload(bool visible, const std::string& label, uint32_t size) override;
     void setProgress(uint32_t received) override;
+    void updatesFromPackageManager() override;
 
     // SessionHost
     void sessionShown() override;
@@ -85,6 +86,8 @@ private:
     bool chooseProfilePath(int& shortcut);
     void createShortcut(int answer);
     void runShortcutScript(int answer);
+    // Tells once in the program's life, after the login, that the host's update was not taken.
+    void tellPackageManagerUpdates();
 
     AppState& app_;
     Tfsysreq* sysreq_;
@@ -92,6 +95,7 @@ private:
     Tfmaj* fmaj_;
     SideTools tools_;
     QPointer<Tzform> window_;
+    enum class PackageNotice { None, Due, Told } packageNotice_ = PackageNotice::None;
 };
 
 } // namespace zep::ui

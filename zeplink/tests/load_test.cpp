@@ -1,5 +1,6 @@
 // Loading and unloading libzeplink.so as the transfer tool does: the default
-// work folder sits beside the library, and unloading removes the current one.
+// work folder is the user's private one, never beside the library, and
+// unloading removes the current one.
 
 #include "peer.h"
 
@@ -57,12 +58,19 @@ TEST(Loading, ExportsAndUnloadRemovesTheWorkFolder)
     EXPECT_TRUE(fs::is_directory(base.path));
 }
 
-TEST(Loading, DefaultWorkFolderIsBesideTheLibrary)
+TEST(Loading, DefaultWorkFolderIsTheUsersOwnNotBesideTheLibrary)
 {
+    TempFolder runtime("runtime");
+    fs::permissions(runtime.path, fs::perms::owner_all);
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+
     Library lib;
     ASSERT_TRUE(lib.loaded()) << ::dlerror();
     auto zusql = lib.get<void(int, const char*)>("zusql");
-    const std::string folder = threadFolder(fs::canonical(ZEP_BIN_DIR));
+    const std::string folder = threadFolder(runtime.path / "zeplink");
+    const std::string besideLibrary = threadFolder(fs::canonical(ZEP_BIN_DIR));
     Peer peer;
     bool seen = false;
     exchange(
@@ -73,8 +81,14 @@ TEST(Loading, DefaultWorkFolderIsBesideTheLibrary)
             peer.send({0x00}); // nothing to load
         },
         [&] { zusql(peer.lib, "/nonexistent"); });
+    if (before)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
     EXPECT_TRUE(seen) << folder;
     EXPECT_FALSE(fs::exists(folder)) << "removed at the end of the upload";
+    EXPECT_FALSE(fs::exists(besideLibrary));
+    EXPECT_EQ(fs::status(runtime.path / "zeplink").permissions(), fs::perms::owner_all);
 }
 
 TEST(Loading, UnloadKeepsABorrowedBaseFolder)

@@ -143,6 +143,49 @@ TEST_F(XferEndToEnd, SpreadsheetsBothWays)
         EXPECT_NE(e.path().filename().string().rfind("tmp", 0), 0u) << "work folder left: " << e.path();
 }
 
+TEST_F(XferEndToEnd, WorkFilesGoToTheUsersFolderNeverToTheProgramFolder)
+{
+    // Stand-in scripts write down where the library put the file they convert.
+    for (const auto& [script, seen] : {std::pair{"zexcel1.sh", "$1"}, std::pair{"zexcel2.sh", "$2"}}) {
+        fs::remove(prog_ / script);
+        write(std::string("prog/") + script, std::string("#!/bin/sh\nprintf '%s\\n' \"") + seen + "\" > \""
+                                                 + path(std::string(script) + ".seen") + "\"\ncp \"$1\" \"$2\"\n");
+        fs::permissions(prog_ / script, fs::perms(0755));
+    }
+    const fs::path runtime = dir_ / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms(0700));
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    std::vector<std::string> programFiles;
+    for (const auto& e : fs::directory_iterator(prog_))
+        programFiles.push_back(e.path().filename().string());
+    fs::permissions(prog_, fs::perms(0555)); // an installed program folder
+
+    xfertest::Outcome down = batch("v.dlc", "quoi=10\r\nreqsql=" + q("SELECT ID, CITY FROM customers WHERE ID = 1")
+                                                + "\r\ntypout=5\r\nnficout=" + q(pc("v.xls")) + "\r\n");
+    xfertest::Outcome up = batch("v.ulc", "quoi=10\r\nnficout=" + q(pc("v.xls")) + "\r\ntypfic=" + q("EXCEL")
+                                              + "\r\nbib=" + q("DEMO") + "\r\nfichier=" + q("V") + "\r\nmembre="
+                                              + q("V") + "\r\nmbropt=" + q("REPLACE") + "\r\n");
+    fs::permissions(prog_, fs::perms(0755));
+    if (before)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+
+    EXPECT_EQ(down.status, 0) << down.err;
+    EXPECT_EQ(up.status, 0) << up.err;
+    for (const char* seen : {"zexcel1.sh.seen", "zexcel2.sh.seen"})
+        EXPECT_EQ(read(path(seen)).rfind((runtime / "zep" / "tmp").string(), 0), 0u) << seen << ": " << read(path(seen));
+    std::vector<std::string> after;
+    for (const auto& e : fs::directory_iterator(prog_))
+        after.push_back(e.path().filename().string());
+    EXPECT_EQ(after, programFiles);
+    EXPECT_TRUE(fs::is_empty(runtime / "zep")) << "work folders removed";
+    EXPECT_EQ(fs::status(runtime / "zep").permissions(), fs::perms::owner_all);
+}
+
 TEST_F(XferEndToEnd, MissingSpreadsheetScriptStopsEveryExtraction)
 {
     fs::remove(prog_ / "zexcel1.sh");

@@ -1,5 +1,6 @@
 #include "Ubase.h"
 
+#include "common/paths.h"
 #include "common/text.h"
 #include "common/secret.h"
 #include "zepxfer/password.h"
@@ -318,8 +319,9 @@ void TransferForm::benregClick()
         return;
     Direction dir = directionOf(kind_);
     const char* ext = dir == Direction::Download ? kDownloadExt : kUploadExt;
-    QString proposed = state_.currentConfig.empty() ? QString::fromStdString(state_.programFolder + "/")
-                                                    : QString::fromStdString(state_.currentConfig);
+    QString proposed = state_.currentConfig.empty()
+                           ? QString::fromStdString(zep::userFilesFolder(state_.programFolder) + "/")
+                           : QString::fromStdString(state_.currentConfig);
     QString chosen = state_.hooks.chooseFile(this, UiHooks::FileMode::Save, proposed, saveFilter());
     if (chosen.isEmpty())
         return;
@@ -381,8 +383,9 @@ void TransferForm::bchargeClick()
 {
     if (running_)
         return;
-    QString proposed = state_.currentConfig.empty() ? QString::fromStdString(state_.programFolder + "/")
-                                                    : QString::fromStdString(state_.currentConfig);
+    QString proposed = state_.currentConfig.empty()
+                           ? QString::fromStdString(zep::userFilesFolder(state_.programFolder) + "/")
+                           : QString::fromStdString(state_.currentConfig);
     QString chosen = state_.hooks.chooseFile(this, UiHooks::FileMode::Open, proposed, openFilter());
     if (chosen.isEmpty())
         return;

@@ -93,6 +93,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         options.programFolder = dir.string();
+        options.traceFolder = dir.string();
     }
     void TearDown() override
     {

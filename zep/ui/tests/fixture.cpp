@@ -114,6 +114,7 @@ void SessionFixture::SetUp()
     fs::create_directories(dir);
     // The user's own settings (key map, sealing key) stay inside the test.
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     state.programFolder = dir.string();
     state.programPath = (dir / "zep").string();
     zep::ui::setMessageHook([this](const QString& caption, const QString& text) {

@@ -301,7 +301,7 @@ TEST_F(UiSessionTest, KeepAliveAfterAQuietInterval)
 
     form->close();
     ASSERT_TRUE(waitFor([&] { return form.isNull(); }));
-    std::ifstream in(dir / "localhost_4400_DSP01.txt", std::ios::binary);
+    std::ifstream in(dir / "state/zep/localhost_4400_DSP01.txt", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_TRUE(std::regex_search(text.str(), std::regex("\r\nKeep Alive Client=>Serveur \\d\\d:\\d\\d:\\d\\d 02\r\n")));
@@ -317,7 +317,7 @@ TEST_F(UiSessionTest, TraceFileLines)
     form->close();
     ASSERT_TRUE(waitFor([&] { return form.isNull(); }));
 
-    std::ifstream in(dir / "localhost_4400_DSP01.txt", std::ios::binary);
+    std::ifstream in(dir / "state/zep/localhost_4400_DSP01.txt", std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();

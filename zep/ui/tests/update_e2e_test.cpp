@@ -9,6 +9,7 @@
 #include "demohost/server.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -102,6 +103,7 @@ protected:
         server->stop();
         zep::ui::setMessageHook({});
         std::error_code ec;
+        fs::permissions(program, fs::perms(0755), ec);
         fs::remove_all(root, ec);
     }
 
@@ -195,6 +197,45 @@ TEST_F(UpdateEndToEnd, NewProgramIsSwappedInAndStartedAgainWithTheSameProfile)
     EXPECT_FALSE(fs::exists(program / "zep_"));
     EXPECT_FALSE(fs::exists(program / "zepmaj.dat"));
     EXPECT_TRUE((fs::status(program / "zep").permissions() & fs::perms::owner_exec) != fs::perms::none);
+}
+
+TEST_F(UpdateEndToEnd, AnInstalledProgramTakesNoUpdateAndSaysSoOnce)
+{
+    const time_t t = ::time(nullptr);
+    writeFile(program / "cl.sh", "old cl", t - 100);
+    writeFile(updates / "cl.sh", "new cl", t);
+    writeFile(updates / "zep", "new zep", t + 100, fs::perms(0755));
+    const std::string oldProgram = readFile(program / "zep");
+    fs::permissions(program, fs::perms(0555));
+
+    dialog = new zep::ui::Tfzep1(state, QString::fromStdString(profile.string()));
+    dialog->show();
+    for (int login = 0; login < 2; ++login) {
+        dialog->emop->setText(kPassword);
+        dialog->bconClick();
+        QPointer<zep::ui::Tzform> form = dialog->sessionWindow();
+        ASSERT_TRUE(form) << "login " << login << ": the session opens all the same";
+        ASSERT_TRUE(waitFor([&] { return form->session().running(); }));
+        form->close();
+        ASSERT_TRUE(waitFor([&] { return dialog->isVisible() && dialog->bcon->isEnabled(); })) << "login " << login;
+    }
+
+    auto records = server->updateRecords();
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& r : records) {
+        EXPECT_TRUE(r.requested.empty());
+        EXPECT_EQ(r.finalByte, 0);
+    }
+    std::vector<QString> told;
+    std::copy_if(messages.begin(), messages.end(), std::back_inserter(told),
+                 [](const QString& m) { return m.startsWith(QStringLiteral("Contrôle de Version|")); });
+    EXPECT_EQ(told, (std::vector<QString>{QStringLiteral(
+                        "Contrôle de Version|Les mises à jour d'un programme installé viennent du gestionnaire de "
+                        "paquets : la mise à jour proposée par l'hôte n'est pas appliquée.")}));
+    EXPECT_EQ(readFile(program / "cl.sh"), "old cl");
+    EXPECT_EQ(readFile(program / "zep"), oldProgram);
+    EXPECT_EQ(std::distance(fs::directory_iterator(program), fs::directory_iterator()), 3)
+        << "zep, zeprestart and cl.sh only: no marker, no new file";
 }
 
 } // namespace
