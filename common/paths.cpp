@@ -87,20 +87,30 @@ bool makeUserConfigFolder()
 
 std::string cacheHome() { return xdgHome("XDG_CACHE_HOME", "/.cache"); }
 
-std::string privateRuntimeFolder(const std::string& leaf)
+std::string runtimeHome()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     struct stat st {};
-    if (runtime && runtime[0] == '/' && ::stat(runtime, &st) == 0 && isPrivateFolder(st)) {
-        std::string folder = std::string(runtime) + "/" + leaf;
-        if (makePrivateFolder(folder))
-            return folder;
-    }
+    return runtime && runtime[0] == '/' && ::stat(runtime, &st) == 0 && isPrivateFolder(st) ? runtime : std::string();
+}
+
+std::string privateRuntimeFolder(const std::string& leaf)
+{
+    if (std::string runtime = runtimeHome(); !runtime.empty() && makePrivateFolder(runtime + "/" + leaf))
+        return runtime + "/" + leaf;
     std::string cache = cacheHome();
     if (!cache.empty() && makePrivateFolder(cache + "/" + leaf))
         return cache + "/" + leaf;
     return {};
 }
+
+PrivatePlace sessionFolderPlace()
+{
+    std::string runtime = runtimeHome();
+    return {runtime.empty() ? cacheHome() : runtime, {"zep"}};
+}
+
+PrivatePlace downloadPlace(const std::string& address) { return {cacheHome(), {"zep", address}}; }
 
 bool isWritableOwnFolder(const std::string& path)
 {

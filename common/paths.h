@@ -1,6 +1,8 @@
 #pragma once
 // Where the program and its companions live, and where temporary files go.
 
+#include "common/safefile.h"
+
 #include <string>
 
 namespace zep {
@@ -31,5 +33,11 @@ std::string userFilesFolder(const std::string& programFolder);
 // Where session traces go: $XDG_STATE_HOME/zep (~/.local/state/zep), private,
 // made when missing. Empty when it cannot be made.
 std::string userStateFolder();
+// $XDG_RUNTIME_DIR when it is a folder of this user closed to others; else empty.
+std::string runtimeHome();
+// Where zep's session folders go: $XDG_RUNTIME_DIR/zep, else $XDG_CACHE_HOME/zep.
+PrivatePlace sessionFolderPlace();
+// The files a host sends zep, kept across sessions: $XDG_CACHE_HOME/zep/<address>.
+PrivatePlace downloadPlace(const std::string& address);
 
 } // namespace zep

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 namespace zep {
@@ -78,7 +80,12 @@ Fd createFresh(const std::string& path, mode_t mode)
 
 Fd createAt(int dirfd, const std::string& name, mode_t mode)
 {
-    return Fd(::openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    Fd fd(::openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd && ::fchmod(fd.get(), mode) != 0) {
+        ::unlinkat(dirfd, name.c_str(), 0);
+        fd.reset();
+    }
+    return fd;
 }
 
 Fd createBeside(const std::string& path, mode_t mode, std::string& tmpPath)
@@ -129,6 +136,96 @@ bool makePrivateFolder(const std::string& path)
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(fd.get(), 0700) != 0)
         return false;
     return true;
+}
+
+Fd openPrivateFolderAt(int dirfd, const std::string& name, bool create)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return {};
+    if (create && ::mkdirat(dirfd, name.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    // A path descriptor needs no right on the folder: its owner is checked before
+    // anything, and its mode set on that very folder.
+    Fd at(::openat(dirfd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!at || ::fstat(at.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return {};
+    if ((st.st_mode & 07777) != 0700) {
+        const std::string self = "/proc/self/fd/" + std::to_string(at.get());
+        if (::chmod(self.c_str(), 0700) != 0)
+            return {};
+    }
+    return Fd(::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+Fd openPrivateFolders(const std::string& base, const std::vector<std::string>& levels, bool create)
+{
+    if (base.empty() || base[0] != '/')
+        return {};
+    Fd dir(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir && errno == ENOENT && create && makePrivateFolder(base))
+        dir.reset(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const std::string& level : levels) {
+        if (!dir)
+            break;
+        dir = openPrivateFolderAt(dir.get(), level, create);
+    }
+    return dir;
+}
+
+std::string PrivatePlace::path() const
+{
+    std::string p = base;
+    for (const std::string& level : levels)
+        p += "/" + level;
+    return p;
+}
+
+// ---- TemporaryFolder ----
+
+TemporaryFolder::TemporaryFolder(PrivatePlace place, std::string prefix)
+    : place_(std::move(place)), prefix_(std::move(prefix))
+{
+}
+
+int TemporaryFolder::fd()
+{
+    if (folder_)
+        return folder_.get();
+    parent_ = place_.open(true);
+    if (!parent_)
+        return -1;
+    // A name left by an earlier run of the same process number is passed over.
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100 && !folder_; ++attempt) {
+        std::string name = prefix_ + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        if (::mkdirat(parent_.get(), name.c_str(), 0700) != 0) {
+            if (errno != EEXIST)
+                break;
+            continue;
+        }
+        folder_ = openPrivateFolderAt(parent_.get(), name, false);
+        if (folder_)
+            name_ = name;
+    }
+    if (!folder_)
+        parent_.reset();
+    return folder_ ? folder_.get() : -1;
+}
+
+std::string TemporaryFolder::path() const
+{
+    std::string p = place_.path();
+    return name_.empty() ? p : p + "/" + name_;
+}
+
+void TemporaryFolder::remove()
+{
+    folder_.reset();
+    if (parent_ && !name_.empty())
+        removeTreeAt(parent_.get(), name_);
+    parent_.reset();
+    name_.clear();
 }
 
 void removeTreeAt(int dirfd, const std::string& name) { removeTree(dirfd, name, 0); }

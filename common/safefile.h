@@ -5,6 +5,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace zep {
 
@@ -31,7 +32,8 @@ private:
 // Makes path new for writing: an entry already there (a file, or a link, never
 // its target) is removed first, then the file is created O_EXCL|O_NOFOLLOW.
 Fd createFresh(const std::string& path, mode_t mode);
-// name created new inside the folder dirfd (O_EXCL|O_NOFOLLOW), for writing.
+// name created new inside the folder dirfd (O_EXCL|O_NOFOLLOW), for writing,
+// with mode whatever the umask.
 Fd createAt(int dirfd, const std::string& name, mode_t mode);
 // A new file beside path ("<path>.<random>"), for writing; its name in tmpPath.
 Fd createBeside(const std::string& path, mode_t mode, std::string& tmpPath);
@@ -52,6 +54,47 @@ bool isOwnFolder(const struct stat& st);
 // is then a private folder of this user (a folder of ours with wider rights is
 // narrowed to 0700; a link or a folder of another user is refused).
 bool makePrivateFolder(const std::string& path);
+
+// The folder name inside dirfd, made when missing and create is set; valid only
+// when it is a folder of this user, reached without following a link. It is left
+// 0700 whatever the umask: one of ours open to others is narrowed.
+Fd openPrivateFolderAt(int dirfd, const std::string& name, bool create);
+// base (made 0700 when missing; the user's own setting, so a link there is
+// followed), then each level below it through openPrivateFolderAt.
+Fd openPrivateFolders(const std::string& base, const std::vector<std::string>& levels, bool create);
+
+// A private folder of this user: the levels below base, as openPrivateFolders walks them.
+struct PrivatePlace {
+    std::string base;
+    std::vector<std::string> levels;
+
+    std::string path() const;
+    Fd open(bool create) const { return openPrivateFolders(base, levels, create); }
+};
+
+// A private folder in a place, named prefix + a number of its own, made on
+// first use and removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder(PrivatePlace place, std::string prefix);
+    ~TemporaryFolder() { remove(); }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    // The folder, made on the first call; -1 when it cannot be made.
+    int fd();
+    // Its path once made, else the folder it goes in.
+    std::string path() const;
+    // Removes it now; the next fd() makes a new one.
+    void remove();
+
+private:
+    PrivatePlace place_;
+    std::string prefix_;
+    Fd parent_;
+    Fd folder_;
+    std::string name_;
+};
 
 // Removes the entry name of the folder dirfd and, for a folder, everything in
 // it: links are removed, never followed; folders of ours that cannot be listed

@@ -11,6 +11,8 @@ namespace {
 // A client attaches its channel right after the login answer: the first use waits this long for it.
 constexpr auto kAttachWait = std::chrono::milliseconds(300);
 constexpr int kAnswerSeconds = 10;
+// Before it takes a file the PC may ask its user whether this host may push one.
+constexpr int kLeaveSeconds = 300;
 constexpr std::size_t kBlockSize = 8192;
 } // namespace
 
@@ -83,10 +85,10 @@ bool HostChannel::command(Peer& p, const std::string& sub, const std::string& fi
     return false;
 }
 
-std::optional<std::vector<uint8_t>> HostChannel::answer(Peer& p, const char* what)
+std::optional<std::vector<uint8_t>> HostChannel::answer(Peer& p, const char* what, int seconds)
 {
     std::vector<uint8_t> body;
-    p.setTimeout(kAnswerSeconds);
+    p.setTimeout(seconds);
     Rx r = p.receive(body, what);
     p.setTimeout(0);
     if (r != Rx::Ok) {
@@ -124,7 +126,7 @@ std::optional<std::vector<uint8_t>> HostChannel::askNote(const std::string& name
     Peer* p = peer();
     if (!p || !command(*p, std::string(hostlink::kPostitSave), name, date))
         return std::nullopt;
-    return answer(*p, "contenu du postit");
+    return answer(*p, "contenu du postit", kAnswerSeconds);
 }
 
 std::string HostChannel::pushFile(const std::string& name, const std::vector<uint8_t>& hostBytes, bool text)
@@ -136,7 +138,7 @@ std::string HostChannel::pushFile(const std::string& name, const std::vector<uin
     if (!sendText(*p, std::string(hostlink::kCommandFile), "commande") || !sendText(*p, name, "nom du fichier")
         || !sendText(*p, flag + " " + name, "en-tête du fichier"))
         return "envoi impossible";
-    auto a = answer(*p, "réponse à l'en-tête");
+    auto a = answer(*p, "réponse à l'en-tête", kLeaveSeconds);
     if (!a)
         return "pas de réponse du PC";
     if (p->text(*a) != hostlink::kAnswerOk)
@@ -155,7 +157,7 @@ std::string HostChannel::pushFile(const std::string& name, const std::vector<uin
         drop(*p, "envoi impossible (fin du fichier)");
         return "envoi impossible";
     }
-    a = answer(*p, "réponse à la fin du fichier");
+    a = answer(*p, "réponse à la fin du fichier", kAnswerSeconds);
     if (!a)
         return "pas de réponse du PC";
     if (p->text(*a) != hostlink::kAnswerOk)

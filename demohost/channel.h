@@ -58,8 +58,8 @@ private:
     Peer* peer();
     bool sendText(Peer& p, const std::string& utf8, const char* what);
     bool command(Peer& p, const std::string& sub, const std::string& first, const std::string& second);
-    // A frame from the PC within a few seconds; nullopt (and the channel dropped) otherwise.
-    std::optional<std::vector<uint8_t>> answer(Peer& p, const char* what);
+    // A frame from the PC within seconds; nullopt (and the channel dropped) otherwise.
+    std::optional<std::vector<uint8_t>> answer(Peer& p, const char* what, int seconds);
     void drop(Peer& p, const std::string& why);
 
     std::vector<uint8_t> id_;

@@ -1,6 +1,7 @@
 // Makes the files the demo host's graphical pages send: the host's logo, a
 // screen picture and a session picture (drawn), the letter template (zipped from
-// its ODF parts) and the notice (copied).
+// its ODF parts), the notice (copied) and a picture whose header announces far
+// more than it holds.
 //   mkdemofiles <sources: demohost/files> <output folder>
 
 #include <QDir>
@@ -98,6 +99,21 @@ QImage background(const QColor& top, const QColor& bottom, const QColor& glow, c
 
 } // namespace
 
+// A whole GIF of 35 bytes whose header announces 1 x 65535 pixels.
+bool writeTallGif(const QString& path)
+{
+    static const unsigned char bytes[] = {
+        'G', 'I', 'F', '8', '9', 'a', 0x01, 0x00, 0xFF, 0xFF, 0x80, 0x00, 0x00, // screen: 1 x 65535, two colours
+        0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF,                                     // the colours
+        0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF, 0x00,             // the image, as large
+        0x02, 0x02, 0x44, 0x01, 0x00,                                           // a few pixels of data
+        0x3B};
+    static_assert(sizeof bytes == 35);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && f.write(reinterpret_cast<const char*>(bytes), sizeof bytes) == qint64(sizeof bytes);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -116,7 +132,7 @@ int main(int argc, char** argv)
                      .save(out("ecran.jpg"), "JPG", 85)
               && background(QColor(30, 14, 36), QColor(6, 4, 10), QColor(110, 40, 90, 70), QStringLiteral("SESSION"))
                      .save(out("session.jpg"), "JPG", 85)
-              && zipTemplate(from + QStringLiteral("/lettre"), out("lettre.ott"));
+              && zipTemplate(from + QStringLiteral("/lettre"), out("lettre.ott")) && writeTallGif(out("haute.gif"));
     QFile::remove(out("notice.txt"));
     ok = ok && QFile::copy(from + QStringLiteral("/notice.txt"), out("notice.txt"));
     if (!ok)

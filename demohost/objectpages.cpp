@@ -46,6 +46,7 @@ constexpr Sale kSales[] = {{"Nord", "1200", "12"}, {"Sud", "800", "8"}, {"Est", 
 // The checks page.
 constexpr Value kOutside{4, 30, "hors.jpg", 8};
 constexpr Value kForgotten{6, 30, kNoticeFile, 10};
+constexpr Value kTall{12, 30, kTallPictureFile, 9};
 
 uint8_t u8(int v) { return uint8_t(v); }
 
@@ -93,6 +94,9 @@ void ObjectPages::drawChecks(Screen& s) const
     s.text(kForgotten.row + 1, kLabelCol + 2, "une trame de fichier trop courte efface le programme cité avant");
     label(s, 9, "Tableur sans colonne :");
     s.text(10, kLabelCol + 2, "aucune ligne de données : le double-clic ne fait rien");
+    label(s, kTall.row, "Image 1 x 65535 . . :");
+    value(s, kTall);
+    s.text(kTall.row + 1, kLabelCol + 2, "35 octets : le cadre vide, rien de décodé ni d'agrandi");
 }
 
 GraphicsScript ObjectPages::objects() const
@@ -199,6 +203,14 @@ GraphicsScript ObjectPages::checks() const
     g.kind("EXC");
     g.frame(cat({g.name(""), g.name(""), g.name(""), {9, u8(kIconCol), kIconWidth}, g.text("004")}));
     g.frame({0});
+
+    // A picture 30 columns wide whose header announces 1 x 65535 pixels.
+    g.kind("IMG");
+    g.frame({u8(kTall.row), u8(kTall.col), u8(kTall.length)});
+    g.request(kTall.text, kTall.length);
+    g.frame(cat({{u8(kTall.row + 2), 45, 30}, GraphicsScript::description(file(kTallPictureFile)), g.name("ZEP"),
+                 g.name("IMAGES"), g.name(""), g.text(kTallPictureFile)}));
+    g.serve(file(kTallPictureFile), kTallPictureFile);
     g.end();
     return g;
 }

@@ -19,6 +19,7 @@ constexpr const char* kScreenPictureFile = "ecran.jpg";
 constexpr const char* kSessionPictureFile = "session.jpg";
 constexpr const char* kLetterFile = "lettre.ott";
 constexpr const char* kNoticeFile = "notice.txt";
+constexpr const char* kTallPictureFile = "haute.gif"; // 35 bytes announcing 1 x 65535 pixels
 
 class ObjectPages {
 public:

@@ -27,6 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <functional>
@@ -117,7 +118,9 @@ struct Server::Impl {
     std::mutex mutex;
     std::list<Conn> conns;
     std::set<int> socks;
-    std::map<uint32_t, int> perAddress; // connections open from each client address
+    std::map<uint32_t, int> perAddress; // connections open from each address (loopback as one), but
+    std::map<uint32_t, int> perRecent;  // those of addresses with a recent login, counted apart
+    std::map<uint32_t, std::chrono::steady_clock::time_point> recentLogins; // by exact address
     std::set<std::string> devices;
     std::list<std::shared_ptr<HostChannel>> channels; // of the terminal sessions running
     int nextId = 1;
@@ -128,10 +131,16 @@ struct Server::Impl {
     std::vector<Server::UpdateRecord> updates;
     std::vector<FetchRecord> fetches;
 
+    // Where a connection is counted: its address's or its group's counter.
+    struct Slot {
+        std::map<uint32_t, int>* counter = nullptr;
+        uint32_t key = 0;
+    };
     void acceptLoop();
-    bool admit(hostlink::Connection& conn, uint32_t address);
+    std::optional<Slot> admit(hostlink::Connection& conn, uint32_t address);
     void refuse(hostlink::Connection& conn, uint32_t address, const char* why);
-    void serve(hostlink::Connection& conn, int id, const std::string& address);
+    void loggedIn(uint32_t address);
+    void serve(hostlink::Connection& conn, int id, const std::string& address, uint32_t rawAddress);
     void serveLibrary(Peer& peer);
     void serveTerminal(Peer& peer, const LoginResult& login, const UserFile& users);
     void serveChannel(Peer& peer, const LoginResult& login);
@@ -297,7 +306,8 @@ void Server::Impl::acceptLoop()
         }
         hostlink::Connection conn(s);
         const uint32_t address = ntohl(from.sin_addr.s_addr);
-        if (!admit(conn, address))
+        std::optional<Slot> slot = admit(conn, address);
+        if (!slot)
             continue;
         char dotted[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &from.sin_addr, dotted, sizeof dotted);
@@ -305,13 +315,14 @@ void Server::Impl::acceptLoop()
         int id = nextId++;
         conns.emplace_back();
         Conn& c = conns.back();
-        c.thread = std::thread([this, conn = std::move(conn), id, &c, address, peerAddress = std::string(dotted)]() mutable {
-            serve(conn, id, peerAddress);
+        c.thread = std::thread([this, conn = std::move(conn), id, &c, address, slot = *slot,
+                                peerAddress = std::string(dotted)]() mutable {
+            serve(conn, id, peerAddress, address);
             {
                 std::lock_guard l(mutex);
                 socks.erase(conn.fd());
-                if (--perAddress[address] <= 0)
-                    perAddress.erase(address);
+                if (--(*slot.counter)[slot.key] <= 0)
+                    slot.counter->erase(slot.key);
             }
             conn.close();
             c.done = true;
@@ -320,39 +331,52 @@ void Server::Impl::acceptLoop()
 }
 
 // Takes the connection on when it is within the bounds, else refuses it at once.
-bool Server::Impl::admit(hostlink::Connection& conn, uint32_t address)
+// An address that completed a login lately has its own cap and the kept share
+// of the slots; others share a cap per address (the loopback as one address)
+// and the slots left.
+std::optional<Server::Impl::Slot> Server::Impl::admit(hostlink::Connection& conn, uint32_t address)
 {
     const int sock = conn.fd();
-    {
-        std::lock_guard lock(mutex);
-        for (auto it = conns.begin(); it != conns.end();) {
-            if (it->done) {
-                it->thread.join();
-                it = conns.erase(it);
-            } else {
-                ++it;
-            }
+    std::lock_guard lock(mutex);
+    for (auto it = conns.begin(); it != conns.end();) {
+        if (it->done) {
+            it->thread.join();
+            it = conns.erase(it);
+        } else {
+            ++it;
         }
-        if (stopping)
-            return false;
-        const bool full = int(socks.size()) >= opt.maxConnections;
-        const bool crowded = perAddress[address] >= opt.maxPerAddress;
-        if (!full && !crowded) {
-            socks.insert(sock);
-            ++perAddress[address];
-            timeval tv{kSendTimeout, 0};
-            ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-            // A message is several small frames (type byte, then body): Nagle would
-            // hold each next one for the client's delayed acknowledgement.
-            int one = 1;
-            ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            return true;
-        }
-        if (perAddress[address] == 0)
-            perAddress.erase(address);
-        refuse(conn, address, full ? "trop de connexions" : "trop de connexions de cette adresse");
     }
-    return false;
+    if (stopping)
+        return std::nullopt;
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = recentLogins.begin(); it != recentLogins.end();)
+        it = now - it->second > opt.recentLogin ? recentLogins.erase(it) : std::next(it);
+    const bool recent = recentLogins.count(address) > 0;
+    const bool loopback = (address >> 24) == 127;
+    Slot slot{recent ? &perRecent : &perAddress, recent || !loopback || !opt.loopbackAsOne ? address : 127u << 24};
+    const int kept = std::clamp(opt.recentShare, 0, opt.maxConnections / 2);
+    const bool full = int(socks.size()) >= (recent ? opt.maxConnections : opt.maxConnections - kept);
+    auto count = slot.counter->find(slot.key);
+    const bool crowded = count != slot.counter->end() && count->second >= opt.maxPerAddress;
+    if (full || crowded) {
+        refuse(conn, address, full ? "trop de connexions" : "trop de connexions de cette adresse");
+        return std::nullopt;
+    }
+    socks.insert(sock);
+    ++(*slot.counter)[slot.key];
+    timeval tv{kSendTimeout, 0};
+    ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    // A message is several small frames (type byte, then body): Nagle would
+    // hold each next one for the client's delayed acknowledgement.
+    int one = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return slot;
+}
+
+void Server::Impl::loggedIn(uint32_t address)
+{
+    std::lock_guard lock(mutex);
+    recentLogins[address] = std::chrono::steady_clock::now();
 }
 
 // A ready byte that is not 0 tells the client the host cannot take it.
@@ -380,7 +404,7 @@ UserFile Server::Impl::guardedUsers(const std::string& address,
     return users;
 }
 
-void Server::Impl::serve(hostlink::Connection& conn, int id, const std::string& address)
+void Server::Impl::serve(hostlink::Connection& conn, int id, const std::string& address, uint32_t rawAddress)
 {
     Peer peer(conn, id, *trace, *codec);
     peer.setTimeout(kLoginTimeout);
@@ -423,6 +447,7 @@ void Server::Impl::serve(hostlink::Connection& conn, int id, const std::string& 
         peer.sendText(kBadLogin, "réponse de connexion");
         return;
     }
+    loggedIn(rawAddress);
     peer.clearDeadline();
     peer.unmask();
     if (login.dialect == Dialect::Library)

@@ -34,6 +34,14 @@ struct Options {
     // address; time for a whole login and for one query; passwords verified at once.
     int maxConnections = 256;
     int maxPerAddress = 32;
+    // Loopback clients (127.0.0.0/8) count as one address: any local user may
+    // use every loopback source address. Tests that stand many remote clients in
+    // with loopback addresses turn it off.
+    bool loopbackAsOne = true;
+    // Slots only addresses that completed a login within recentLogin may take,
+    // beyond their own cap; crowds of new connections leave them free.
+    int recentShare = 64;
+    std::chrono::minutes recentLogin{15};
     std::chrono::seconds loginDeadline{30};
     std::chrono::seconds queryDeadline{60};
     int verifications = 2;

@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 
+#include "common/paths.h"
 #include "common/text.h"
 
 #include <arpa/inet.h>
@@ -218,7 +219,7 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
     SocketRecord rec;
     ouvresock(portNumber < 0 ? 0 : portNumber, req.host, rec);
     out.dotted = dottedAddress(rec);
-    out.downloadFolder = req.programFolder + "/" + out.dotted;
+    out.downloadFolder = zep::downloadPlace(out.dotted).path();
     if (portNumber < 0 || !connectSocket(rec)) {
         ui.showError(connectFailureText(req.host, req.port));
         return TerminalLoginResult::Failed;
@@ -269,11 +270,30 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
         int n = link.receive(list.data(), kMessageCapacity);
         if (n <= 0)
             return lost();
-        UpdateSettings updates{req.updatesAllowed, req.programFolder, req.programPath};
+        UpdateSettings updates{false, req.programFolder, req.programPath};
+        std::string refused;
+        if (n > 1 && req.updates != TerminalLoginRequest::Updates::Never) {
+            // The user is asked only when the list would change something.
+            bool wanted = false;
+            for (const UpdateEntry& e : parseUpdateList(list.data(), n, link.tabhote.data()))
+                wanted = wanted || updateWanted(e, updates);
+            ConsentRequest consent{req.host, req.port, kConsentUpdates, secure.on, req.programFolder};
+            const bool ask = req.updates == TerminalLoginRequest::Updates::Ask;
+            if (wanted && !programFolderUpdatable(req.programFolder)) {
+                // Nothing to consent to: the user who wants updates hears where they come from.
+                updates.allowed = ask || readConsent(consent) == Consent::Granted;
+            } else if (wanted) {
+                ConsentDecision d = decideConsent(consent, ask, [&ui](const std::string& q) { return ui.askConsent(q); });
+                updates.allowed = d.granted;
+                refused = d.notice;
+            }
+        }
         if (n > 1 && processUpdateList(link, list.data(), n, updates, ui)) {
             link.conn.close();
             return TerminalLoginResult::UpdateRestart;
         }
+        if (!refused.empty())
+            ui.updateRefused(refused);
     }
 
     std::string display = displayNameToSend(req.displayName);

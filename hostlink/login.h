@@ -6,6 +6,7 @@
 #include "link.h"
 #include "socket.h"
 #include "tlsconfig.h"
+#include "consent.h"
 #include "update.h"
 
 #include <string>
@@ -23,6 +24,12 @@ int libraryOpen(LinkState& link, const char* host, const char* port, const char*
 // What the terminal opening shows in its dialog.
 class TerminalLoginUi : public UpdateUi {
 public:
+    // Asks the user whether the host may update the program (windows-1252
+    // question); false when no one can answer.
+    virtual bool askConsent(const std::string& question) { (void)question; return false; }
+    // The host offered an update that was not taken, and why (windows-1252);
+    // told once the login has answered the list.
+    virtual void updateRefused(const std::string& text) { (void)text; }
     // The read-only address field: dotted address + " /Port: " + local port.
     virtual void showAddress(const std::string& text) = 0;
     // The Connexion button.
@@ -40,7 +47,10 @@ struct TerminalLoginRequest {
     std::string user;
     std::string displayName;
     bool graphical = true;         // "Uiliser Interface graphique "
-    bool updatesAllowed = false;   // the profile lets this host update the program (maj=O)
+    // Program updates: never taken, taken when tls.ini lets this host update the
+    // program, or also asked for when it does not say (the profile's maj=O).
+    enum class Updates { Never, FromSettings, Ask };
+    Updates updates = Updates::Never;
     std::string programFolder;     // where updates land and the marker lives
     std::string programPath;       // the running program, for the restart check
     TlsKeys tls;                   // the profile's TLS keys, over tls.ini's
@@ -52,7 +62,7 @@ struct TerminalSession {
     std::string hostText;
     std::string portText;
     std::string dotted;            // server address, dotted
-    std::string downloadFolder;    // program folder + "/" + dotted address
+    std::string downloadFolder;    // where the host's files are kept: the download place of the dotted address
     int localPort = 0;
     bool tls = false;              // both connections go through TLS
     std::string deviceName;

@@ -85,6 +85,9 @@ constexpr int kMaxFileName = 499;
 constexpr int kBlockAnnounceSize = 2;
 constexpr std::string_view kAnswerOk = "OK";
 
+// Larger files are never taken from a host: pushed, fetched or offered as updates.
+constexpr uint32_t kMaxHostFile = 64u << 20;
+
 // Library session: the operation a program announces (zquoi) before its texts.
 constexpr int kOpSql = 10;
 constexpr int kOpFileToPc = 20;

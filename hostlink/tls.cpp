@@ -304,7 +304,7 @@ int verifyPeer(int ok, X509_STORE_CTX* store)
     if (!v)
         return 0;
     const int err = X509_STORE_CTX_get_error(store);
-    if (!v->choice->pinned) {
+    if (!v->choice->pinned || (v->choice->authority && !ok)) {
         if (!ok && v->failure == X509_V_OK)
             v->failure = err;
         return ok;
@@ -403,7 +403,8 @@ bool startTls(Connection& conn, const std::string& host, const std::string& port
     // strong as needed and the cheapest per byte on processors with AES.
     SSL_CTX_set_read_ahead(ctx.get(), 1);
     SSL_CTX_set_ciphersuites(ctx.get(), "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256");
-    if (!choice.pinned && SSL_CTX_set_default_verify_paths(ctx.get()) != 1) {
+    const bool authority = !choice.pinned || choice.authority;
+    if (authority && SSL_CTX_set_default_verify_paths(ctx.get()) != 1) {
         error = refused + "magasin de certificats du syst\xE8me illisible";
         return false;
     }
@@ -417,7 +418,7 @@ bool startTls(Connection& conn, const std::string& host, const std::string& port
     const bool address = isAddress(host);
     if (!address)
         SSL_set_tlsext_host_name(ssl.get(), host.c_str());
-    if (!choice.pinned) {
+    if (authority) {
         X509_VERIFY_PARAM* param = SSL_get0_param(ssl.get());
         X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
         bool named = address ? X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1

@@ -19,6 +19,7 @@ struct TlsChoice {
     bool on = false;
     bool pinned = false; // the host's certificate is this one, whoever issued it
     Fingerprint pin{};
+    bool authority = false; // with a pin: also issued for the host by an authority of the system store
 };
 
 // How long a handshake may take.

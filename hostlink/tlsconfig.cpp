@@ -1,14 +1,7 @@
 #include "tlsconfig.h"
 
 #include "common/inifile.h"
-#include "common/paths.h"
-#include "common/safefile.h"
 #include "common/text.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace hostlink {
 
@@ -16,36 +9,6 @@ namespace {
 
 constexpr const char* kTls = "tls";
 constexpr const char* kEmpreinte = "empreinte";
-constexpr off_t kMaxSettings = 1 << 20;
-
-enum class Load { Absent, Read, Untrusted, Unreadable };
-
-// tls.ini is read only when it is this user's and nobody else may write to
-// it: whoever can change it chooses which host is trusted.
-Load loadSettings(const std::string& path, zep::IniDocument& doc)
-{
-    zep::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return errno == ENOENT || errno == ENOTDIR ? Load::Absent : Load::Unreadable;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSettings)
-        return Load::Unreadable;
-    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return Load::Untrusted;
-    std::string text(std::size_t(st.st_size), '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        ssize_t r = ::read(fd.get(), text.data() + got, text.size() - got);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        got += std::size_t(r);
-    }
-    text.resize(got);
-    doc = zep::IniDocument(text);
-    return Load::Read;
-}
 
 int hexDigit(char c)
 {
@@ -58,6 +21,29 @@ int hexDigit(char c)
     return -1;
 }
 
+// "O", "N", or nullopt with the reason when the value is neither.
+std::optional<bool> tlsValue(const std::string& host, const std::string& value, std::string& error)
+{
+    std::string v = zep::upperCp1252(zep::trim(value));
+    if (v != "O" && v != "N") {
+        error = "R\xE9glage TLS incorrect pour " + host + " : tls=" + value + " (O ou N attendu)";
+        return std::nullopt;
+    }
+    return v == "O";
+}
+
+// A fingerprint key: nullopt when empty, the reason when wrong.
+bool pinValue(const std::string& host, const std::string& value, std::optional<Fingerprint>& pin, std::string& error)
+{
+    std::string text(zep::trim(value));
+    if (text.empty())
+        return true;
+    pin = parseFingerprint(text);
+    if (!pin)
+        error = "Empreinte TLS incorrecte pour " + host + " : 64 chiffres hexad\xE9" "cimaux attendus (SHA-256)";
+    return pin.has_value();
+}
+
 } // namespace
 
 TlsKeys readTlsKeys(const zep::IniDocument& doc, std::string_view section)
@@ -68,12 +54,6 @@ TlsKeys readTlsKeys(const zep::IniDocument& doc, std::string_view section)
     if (doc.has(section, kEmpreinte))
         k.empreinte = doc.value(section, kEmpreinte);
     return k;
-}
-
-std::string tlsSettingsPath()
-{
-    std::string folder = zep::userConfigFolder();
-    return folder.empty() ? std::string() : folder + "/tls.ini";
 }
 
 std::optional<Fingerprint> parseFingerprint(std::string_view text)
@@ -95,37 +75,58 @@ std::optional<Fingerprint> parseFingerprint(std::string_view text)
 }
 
 bool chooseTls(const zep::IniDocument& settings, const std::string& host, const std::string& port,
-               const TlsKeys& own, TlsChoice& out, std::string& error)
+               const TlsKeys& own, TlsChoice& out, std::string& error, const Resolver& resolve)
 {
     out = TlsChoice{};
-    std::string section = host + ":" + port;
-    if (settings.keys(section).empty())
-        section = host;
-    TlsKeys keys = readTlsKeys(settings, section);
-    if (own.tls)
-        keys.tls = own.tls;
-    if (own.empreinte)
-        keys.empreinte = own.empreinte;
-
-    std::string pin = keys.empreinte ? std::string(zep::trim(*keys.empreinte)) : std::string();
-    if (!pin.empty()) {
-        auto f = parseFingerprint(pin);
-        if (!f) {
-            error = "Empreinte TLS incorrecte pour " + host + " : 64 chiffres hexad\xE9" "cimaux attendus (SHA-256)";
+    // Every section that speaks for the host counts: TLS as soon as one asks for
+    // it, and one certificate only.
+    std::optional<bool> fileTls;
+    std::optional<Fingerprint> filePin;
+    for (const std::string& section : hostSections(settings, host, port, resolve)) {
+        TlsKeys keys = readTlsKeys(settings, section);
+        if (keys.tls) {
+            std::optional<bool> on = tlsValue(host, *keys.tls, error);
+            if (!on)
+                return false;
+            fileTls = fileTls.value_or(false) || *on;
+        }
+        std::optional<Fingerprint> pin;
+        if (keys.empreinte && !pinValue(host, *keys.empreinte, pin, error))
+            return false;
+        if (pin && filePin && *pin != *filePin) {
+            error = "R\xE9glages TLS contradictoires pour " + host + " : tls.ini donne deux empreintes";
             return false;
         }
-        out.pinned = true;
-        out.pin = *f;
+        if (pin)
+            filePin = pin;
     }
-    if (keys.tls) {
-        std::string v = zep::upperCp1252(zep::trim(*keys.tls));
-        if (v != "O" && v != "N") {
-            error = "R\xE9glage TLS incorrect pour " + host + " : tls=" + *keys.tls + " (O ou N attendu)";
-            return false;
-        }
-        out.on = v == "O";
-    } else {
-        out.on = out.pinned;
+    const bool fileOn = fileTls.value_or(filePin.has_value());
+
+    std::optional<bool> ownTls;
+    std::optional<Fingerprint> ownPin;
+    if (own.tls && !(ownTls = tlsValue(host, *own.tls, error)))
+        return false;
+    if (own.empreinte && !pinValue(host, *own.empreinte, ownPin, error))
+        return false;
+    const std::string loosen = "R\xE9glage TLS refus\xE9 pour " + host + " : ";
+    if (ownTls == false && fileOn) {
+        error = loosen + "le fichier demande tls=N, mais tls.ini exige TLS pour cet h\xF4te";
+        return false;
+    }
+    if (ownPin && filePin && *ownPin != *filePin) {
+        error = loosen + "le fichier donne une autre empreinte que tls.ini";
+        return false;
+    }
+
+    out.on = fileOn || ownTls == true || (ownPin && ownTls != false);
+    if (filePin) {
+        out.pinned = true;
+        out.pin = *filePin;
+    } else if (ownPin && out.on) {
+        out.pinned = true;
+        out.pin = *ownPin;
+        // tls.ini asks for a certificate of a known authority: the pin comes on top.
+        out.authority = fileOn;
     }
     return true;
 }
@@ -133,20 +134,9 @@ bool chooseTls(const zep::IniDocument& settings, const std::string& host, const 
 bool chooseTls(const std::string& host, const std::string& port, const TlsKeys& own, TlsChoice& out,
                std::string& error)
 {
-    const std::string path = tlsSettingsPath();
     zep::IniDocument settings;
-    switch (path.empty() ? Load::Absent : loadSettings(path, settings)) {
-    case Load::Absent:
-    case Load::Read:
-        break;
-    case Load::Untrusted:
-        error = "R\xE9glages TLS refus\xE9s : " + zep::utf8ToCp1252(path)
-                + " appartient \xE0 un autre utilisateur ou d'autres peuvent le modifier";
+    if (!loadHostSettings(settings, error))
         return false;
-    case Load::Unreadable:
-        error = "R\xE9glages TLS illisibles : " + zep::utf8ToCp1252(path);
-        return false;
-    }
     return chooseTls(settings, host, port, own, out, error);
 }
 

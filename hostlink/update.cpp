@@ -150,6 +150,21 @@ void removeMarker(const UpdateSettings& settings, bool restart)
     fs::remove(settings.programFolder + "/" + kUpdateMarker, ec);
 }
 
+// The program folder when the entry is one of its files, missing or older there;
+// local: what the folder holds under the entry's name.
+zep::Fd openWanted(const UpdateEntry& entry, const UpdateSettings& settings, LocalFile& local)
+{
+    if (!findProgramFile(entry.hostName) || !isSafeUpdateName(entry.hostName) || entry.size > kMaxUpdateSize)
+        return {};
+    zep::Fd root(::open(settings.programFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root)
+        return {};
+    local = inspect(root.get(), entry.hostName);
+    if (local.refused || (local.exists && int64_t(entry.time) - int64_t(local.st.st_mtime) <= 1))
+        return {};
+    return root;
+}
+
 } // namespace
 
 std::span<const ProgramFile> programFiles() { return kProgramFiles; }
@@ -204,16 +219,19 @@ bool isSafeUpdateName(const std::string& name)
     return name.find('\0') == std::string::npos;
 }
 
+bool updateWanted(const UpdateEntry& entry, const UpdateSettings& settings)
+{
+    LocalFile local;
+    zep::Fd root = openWanted(entry, settings, local);
+    return bool(root);
+}
+
 Fetch rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSettings& settings, UpdateUi& ui)
 {
     const ProgramFile* program = findProgramFile(entry.hostName);
-    if (!settings.allowed || !program || !isSafeUpdateName(entry.hostName) || entry.size > kMaxUpdateSize)
-        return Fetch::None;
-    zep::Fd root(::open(settings.programFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    LocalFile local;
+    zep::Fd root = settings.allowed ? openWanted(entry, settings, local) : zep::Fd();
     if (!root)
-        return Fetch::None;
-    LocalFile local = inspect(root.get(), entry.hostName);
-    if (local.refused || (local.exists && int64_t(entry.time) - int64_t(local.st.st_mtime) <= 1))
         return Fetch::None;
 
     const std::string localPath = settings.programFolder + "/" + entry.hostName;

@@ -7,6 +7,7 @@
 // without a link, of a bounded size, written beside and renamed once whole.
 
 #include "link.h"
+#include "protocol.h"
 
 #include <cstdint>
 #include <span>
@@ -40,7 +41,7 @@ struct UpdateEntry {
 constexpr const char* kUpdateMarker = "zepmaj.dat";
 constexpr std::size_t kMaxUpdateName = 199;
 // Larger files are never taken from a host.
-constexpr uint32_t kMaxUpdateSize = 64u << 20;
+constexpr uint32_t kMaxUpdateSize = kMaxHostFile;
 // The running program's replacement is written beside it under its name and this.
 constexpr const char* kReplacementSuffix = "_";
 
@@ -61,7 +62,7 @@ std::vector<UpdateEntry> parseUpdateList(const uint8_t* frame, int length, const
 bool isSafeUpdateName(const std::string& hostName);
 
 struct UpdateSettings {
-    bool allowed = false;       // profile key maj=O for this host
+    bool allowed = false;       // the user lets this host update the program (maj=O in tls.ini)
     std::string programFolder;  // where updates land and the marker lives
     std::string programPath;    // the running program, written beside itself
 };
@@ -77,6 +78,10 @@ enum class Fetch {
     Program, // the running program's replacement, written whole beside it
     Lost,    // the connection ended during the file: the file in place is untouched
 };
+
+// Whether the entry would be downloaded with the user's leave: one of the program
+// folder's files, missing or older there.
+bool updateWanted(const UpdateEntry& entry, const UpdateSettings& settings);
 
 // Downloads one entry when it is allowed and needed (rcvfic).
 Fetch rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSettings& settings, UpdateUi& ui);

@@ -43,9 +43,30 @@ for _ in $(seq 100); do
   kill -0 $host_pid 2>/dev/null || { echo "demohost n'a pas démarré (port $port occupé ?)"; exit 1; }
   sleep 0.1
 done
+# Sets key=value in a section of the user's tls.ini, which stays private to the user.
+tls_ini_set() {
+  local section=$1 key=$2 value=$3
+  local folder="${XDG_CONFIG_HOME:-$HOME/.config}/zep"
+  local file="$folder/tls.ini" tmp
+  (umask 077 && mkdir -p "$folder")
+  [ -f "$file" ] || (umask 077 && : > "$file")
+  tmp=$(umask 077 && mktemp "$file.XXXXXX")
+  awk -v s="$section" -v k="$key" -v v="$value" '
+    function header(line) { return line ~ /^[ \t]*\[.*\][ \t\r]*$/ }
+    function name(line) { sub(/^[ \t]*\[/, "", line); sub(/\][ \t\r]*$/, "", line); return tolower(line) }
+    header($0) { if (here && !done) { print k "=" v; done = 1 } here = name($0) == tolower(s); seen = seen || here }
+    here && !header($0) && tolower($0) ~ "^[ \t]*" tolower(k) "[ \t]*=" { if (!done) print k "=" v; done = 1; next }
+    { print }
+    END { if (!seen) print "[" s "]"; if (!done) print k "=" v }
+  ' "$file" > "$tmp" && mv "$tmp" "$file"
+}
+# The user lets the demo host run its commands on this PC and update the program.
+tls_ini_set "127.0.0.1:$port" commandes O
+tls_ini_set "127.0.0.1:$port" maj O
+
 profile="$data/demo.zep"
-# The demo host may update the program (maj=O); other hosts may not unless their profile says so.
-[ -f "$profile" ] || printf '[hote]\nadresse=127.0.0.1\nport=%s\nuser=DEMO\nmaj=O\n' "$port" > "$profile"
+# The profile asks for both; tls.ini holds the user's answer for this host.
+[ -f "$profile" ] || printf '[hote]\nadresse=127.0.0.1\nport=%s\nuser=DEMO\nmaj=O\ncommandes=O\n' "$port" > "$profile"
 # The profile pins the demo host's certificate (written again when the certificate was made anew).
 sed -i -e '/^tls=/d' -e '/^empreinte=/d' "$profile"
 sed -i "s/^\[hote\]\r\{0,1\}\$/&\ntls=O\nempreinte=$pin/" "$profile"

@@ -38,10 +38,11 @@ void zusql(int sock, const char* pcfile);
    be read or written. The server's closing message (zrecoi) says why. */
 int zetat(void);
 /* TLS keys of the caller's own configuration for the next zinicom calls of this
-   process, over $XDG_CONFIG_HOME/zep/tls.ini: the values of "tls" ("O" or "N")
-   and "empreinte" (SHA-256 of the host's certificate, hexadecimal) as written,
-   NULL for a key the configuration does not have. ztls(NULL, NULL) leaves the
-   choice to tls.ini again. */
+   process: the values of "tls" ("O" or "N") and "empreinte" (SHA-256 of the
+   host's certificate, hexadecimal) as written, NULL for a key the configuration
+   does not have. They may only make $XDG_CONFIG_HOME/zep/tls.ini stricter (turn
+   TLS on, pin where it has no pin); zinicom refuses keys that would loosen it.
+   ztls(NULL, NULL) leaves the choice to tls.ini again. */
 void ztls(const char* tls, const char* empreinte);
 
 #ifdef __cplusplus

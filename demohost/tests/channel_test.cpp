@@ -84,6 +84,12 @@ struct Opened : zep::core::Desktop {
         std::lock_guard lock(mutex);
         targets.push_back(target);
     }
+    void openFile(const std::string& path) override { open(path); }
+};
+
+// The user lets the demo host run its commands.
+struct Allowed : zep::core::CommandConsent {
+    bool commandsAllowed() override { return true; }
 };
 
 class ChannelTest : public ::testing::Test {
@@ -133,8 +139,10 @@ protected:
         setsockopt(session.link.conn.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         static_cast<hostlink::LinkCode&>(commandLink) = session.link;
         commandLink.conn = std::move(session.command);
-        temp = (dir / "zeptemp" / "1").string();
-        channel = std::make_unique<zep::core::CommandReader>(commandLink, temp, windows, desktop);
+        folder = std::make_unique<zep::TemporaryFolder>(zep::PrivatePlace{dir.string(), {"pc"}}, "session-");
+        ASSERT_GE(folder->fd(), 0);
+        temp = folder->path();
+        channel = std::make_unique<zep::core::CommandReader>(commandLink, *folder, windows, desktop, consent);
         reader = std::thread([this] { channel->run(); });
         // The login authenticated the user: the first screen is the menu.
         ASSERT_TRUE(nextScreen("Menu principal"));
@@ -219,6 +227,8 @@ protected:
     }
 
     fs::path dir;
+    std::unique_ptr<zep::TemporaryFolder> folder;
+    Allowed consent;
     std::string temp;
     std::unique_ptr<demohost::Server> server;
     hostlink::TerminalSession session;

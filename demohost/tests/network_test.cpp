@@ -176,6 +176,9 @@ TEST_F(NetworkTest, ARealClientIsServedWhileSlowClientsHoldConnections)
     demohost::Options o = options();
     o.maxConnections = 310;
     o.maxPerAddress = 4;
+    // Loopback addresses stand for 300 remote clients; no slot kept for recent logins.
+    o.loopbackAsOne = false;
+    o.recentShare = 0;
     start(o);
     // 300 clients from as many addresses connect and never go on.
     for (int i = 0; i < 300; ++i)
@@ -210,6 +213,49 @@ TEST_F(NetworkTest, ARealClientIsServedWhileSlowClientsHoldConnections)
     connectFrom("127.0.5.1");
     EXPECT_EQ(readyByte(clients.back()), 1) << "the 311th is refused";
     EXPECT_LE(server->connections(), 310);
+}
+
+// Any local user may connect from every loopback address: they count as one.
+// A user who logged in lately still gets in when the others are full.
+TEST_F(NetworkTest, LoopbackIsOneAddressAndRecentLoginsKeepTheirShare)
+{
+    start(options());
+    hostlink::LinkState link;
+    std::string error;
+    ASSERT_GE(login(link, kUser, kPassword, &error), 0) << error;
+    link.conn.close();
+
+    // Nine loopback addresses, 32 idle connections each.
+    int taken = 0;
+    for (int a = 2; a <= 10; ++a)
+        for (int i = 0; i < 32; ++i)
+            taken += readyByte(connectFrom(("127.0.0." + std::to_string(a)).c_str())) == 0;
+    EXPECT_EQ(taken, 32) << "the loopback is one address";
+    EXPECT_EQ(readyByte(connectFrom("127.0.0.11")), 1) << "a new loopback address is refused too";
+    ASSERT_GE(login(link, kUser, kPassword, &error), 0) << "the user who logged in lately: " << error;
+    link.conn.close();
+    for (auto until = Clock::now() + 5s; server->connections() > 32 && Clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+
+    // Remote crowds leave the kept share to the addresses that logged in lately.
+    for (int fd : std::exchange(clients, {}))
+        ::close(fd);
+    server->stop();
+    demohost::Options o = options();
+    o.maxConnections = 8;
+    o.maxPerAddress = 4;
+    o.recentShare = 2;
+    o.loopbackAsOne = false;
+    start(o);
+    ASSERT_GE(login(link, kUser, kPassword, &error), 0) << error;
+    link.conn.close();
+    for (auto until = Clock::now() + 5s; server->connections() > 0 && Clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(readyByte(connectFrom(("127.0.1." + std::to_string(1 + i)).c_str())), 0) << i;
+    EXPECT_EQ(readyByte(connectFrom("127.0.1.7")), 1) << "the last two slots are kept";
+    ASSERT_GE(login(link, kUser, kPassword, &error), 0) << error;
+    link.conn.close();
 }
 
 TEST_F(NetworkTest, ALoginMustBeOverByItsDeadline)

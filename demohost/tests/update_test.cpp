@@ -66,6 +66,10 @@ protected:
         o.dataFolder = (base / "data").string();
         o.scramble = GetParam();
         o.updateFolder = updates.string();
+        // The user lets this host update the program.
+        fs::create_directories(base / "config/zep");
+        std::ofstream(base / "config/zep/tls.ini") << "[127.0.0.1]\nmaj=O\n";
+        ::setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
         server = std::make_unique<demohost::Server>(o);
         std::string error;
         ASSERT_TRUE(server->start(&error)) << error;
@@ -97,7 +101,7 @@ TEST_P(UpdateHostTest, TerminalTakesWhatIsOlderAndLibraryStillLogsOn)
     req.password = kPassword;
     req.user = kUser;
     req.displayName = "DSP01";
-    req.updatesAllowed = true;
+    req.updates = hostlink::TerminalLoginRequest::Updates::FromSettings;
     req.programFolder = program.string();
     req.programPath = (program / "zep").string();
     NoUi ui;

@@ -107,9 +107,39 @@ struct RecordingUi : TerminalLoginUi {
         if (v)
             events.push_back("download " + fs::path(label).filename().string());
     }
+    bool askConsent(const std::string& q) override
+    {
+        events.push_back(q.find("propose de mettre \xE0 jour") != std::string::npos ? "asked" : "asked " + q);
+        return answer;
+    }
+    void updateRefused(const std::string& t) override { events.push_back("refused " + t); }
+    bool answer = false;
 };
 
 std::string errText(const char* area) { return std::string(area); }
+
+// The user's settings (tls.ini) of every case live in a folder of the test's own.
+class TempSettings : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        home_ = fs::temp_directory_path() / ("zep_login_home" + std::to_string(::getpid()));
+        fs::create_directories(home_ / "zep");
+        ::setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(home_); }
+    static void write(const std::string& text) { std::ofstream(fs::path(home_) / "zep" / "tls.ini") << text; }
+    static std::string read()
+    {
+        std::ifstream in(fs::path(home_) / "zep" / "tls.ini");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    static inline fs::path home_;
+};
+[[maybe_unused]] auto* const kSettings = ::testing::AddGlobalTestEnvironment(new TempSettings);
 
 } // namespace
 
@@ -271,10 +301,11 @@ std::vector<uint8_t> listEntry(const std::string& name, uint32_t size, uint32_t 
     return e;
 }
 
-TerminalLoginRequest request(int port, const std::string& folder, bool updates = false)
+TerminalLoginRequest request(int port, const std::string& folder,
+                             TerminalLoginRequest::Updates updates = TerminalLoginRequest::Updates::Never)
 {
     TerminalLoginRequest r;
-    r.updatesAllowed = updates;
+    r.updates = updates;
     r.host = "127.0.0.1";
     r.port = std::to_string(port);
     r.password = "secret";
@@ -356,7 +387,7 @@ TEST(TerminalLogin, FullHandshakeWithCommandChannel)
     EXPECT_EQ(s.seen.display, "ECRAN1");
     EXPECT_EQ(out.deviceName, "DSP07");
     EXPECT_EQ(out.idsession, "IDSESS0001");
-    EXPECT_EQ(out.downloadFolder, "/tmp/127.0.0.1");
+    EXPECT_EQ(out.downloadFolder, std::string(std::getenv("XDG_CACHE_HOME")) + "/zep/127.0.0.1");
     EXPECT_EQ(ui.events, (std::vector<std::string>{"address 127.0.0.1 /Port: ", "bcon off", "display [ECRAN1]"}));
     out.link.conn.close();
     ASSERT_TRUE(out.command.isOpen());
@@ -549,7 +580,9 @@ TEST(TerminalLogin, UpdateDownloadsWhatIsMissingOrOlder)
                     h.send(std::vector<uint8_t>(40000 - 32767, 'y'));
             }
         });
-        EXPECT_EQ(terminalOpen(request(peer.port(), folder.string(), true), ui, out),
+        TempSettings::write("[127.0.0.1]\nmaj=O\n");
+        EXPECT_EQ(terminalOpen(request(peer.port(), folder.string(), TerminalLoginRequest::Updates::FromSettings), ui,
+                               out),
                   TerminalLoginResult::UpdateRestart);
     }
     EXPECT_EQ(s.requested, (std::vector<std::string>{"zexcel1.sh", "interne/web.gif", "zep"}));
@@ -590,15 +623,29 @@ TEST(TerminalLogin, UpdatesNeedTheUsersLeaveAndReachOnlyTheProgramsOwnFiles)
         ss << in.rdbuf();
         return ss.str();
     };
+    using Updates = TerminalLoginRequest::Updates;
+    const std::string refused = "refused L'h\xF4te 127.0.0.1 (port ";
     struct Case {
         const char* what;
-        bool allowed;
+        std::string settings;  // tls.ini before
+        Updates updates;
+        bool answer;           // the user's, when asked
+        std::vector<std::string> events; // asked, refused (its start), update shown
+        std::string settingsAfter; // a line tls.ini holds afterwards
         std::vector<std::string> requested;
         std::string library; // libzeplink.so afterwards
     };
     const Case cases[] = {
-        {"off: nothing asked, nothing written", false, {}, "old"},
-        {"on: only whole files of the program's own set", true, {"libzeplink.so", "zexcel1.sh"}, "host code"},
+        {"nothing in tls.ini: refused and told", "", Updates::FromSettings, false, {refused}, "", {}, "old"},
+        {"tls.ini says no: refused and told", "[127.0.0.1]\nmaj=N\n", Updates::FromSettings, false, {refused}, "",
+         {}, "old"},
+        {"a script: never", "[127.0.0.1]\nmaj=O\n", Updates::Never, false, {}, "", {}, "old"},
+        {"the profile asks, the user says no", "", Updates::Ask, false, {"asked"}, "maj=N", {}, "old"},
+        {"tls.ini's no is not asked again", "[localhost]\nmaj=N\n", Updates::Ask, true, {refused}, "", {}, "old"},
+        {"the profile asks, the user says yes: only whole files of the program's own set", "", Updates::Ask, true,
+         {"asked", "update shown"}, "maj=O", {"libzeplink.so", "zexcel1.sh"}, "host code"},
+        {"tls.ini says yes, found by address", "[localhost]\nmaj=O\n", Updates::FromSettings, false,
+         {"update shown"}, "", {"libzeplink.so", "zexcel1.sh"}, "host code"},
     };
     for (const Case& c : cases) {
         fs::remove_all(base);
@@ -614,6 +661,7 @@ TEST(TerminalLogin, UpdatesNeedTheUsersLeaveAndReachOnlyTheProgramsOwnFiles)
         }
         fs::create_symlink(victim / "cl.sh", folder / "cl.sh");
         fs::create_symlink(victim, folder / "interne");
+        TempSettings::write(c.settings);
 
         TerminalScript s;
         s.flagFrame = {1, 0};
@@ -623,16 +671,27 @@ TEST(TerminalLogin, UpdatesNeedTheUsersLeaveAndReachOnlyTheProgramsOwnFiles)
         s.files["libzeplink.so"] = "host code";
         s.files["zexcel1.sh"] = "12345"; // more than announced: never put in place
         RecordingUi ui;
+        ui.answer = c.answer;
         TerminalSession out;
         {
             ScriptedPeer peer([&](Connection& fd) { runTerminalHost(fd, s); });
-            EXPECT_EQ(terminalOpen(request(peer.port(), folder.string(), c.allowed), ui, out),
+            EXPECT_EQ(terminalOpen(request(peer.port(), folder.string(), c.updates), ui, out),
                       TerminalLoginResult::LoggedOn) << c.what;
         }
         out.link.conn.close();
         EXPECT_EQ(s.requested, c.requested) << c.what;
         EXPECT_EQ(s.finalByte, 0) << c.what;
         EXPECT_EQ(s.seen.user, "MARIE") << c.what << ": the stream stayed in step";
+        std::vector<std::string> events;
+        for (const std::string& e : ui.events)
+            if (e == "asked" || e == "update shown")
+                events.push_back(e);
+            else if (e.rfind("refused ", 0) == 0)
+                events.push_back(e.substr(0, refused.size()));
+        EXPECT_EQ(events, c.events) << c.what;
+        if (!c.settingsAfter.empty()) {
+            EXPECT_NE(TempSettings::read().find(c.settingsAfter), std::string::npos) << c.what << TempSettings::read();
+        }
         EXPECT_EQ(read(folder / "libzeplink.so"), c.library) << c.what;
         EXPECT_EQ(read(folder / "zexcel1.sh"), "old") << c.what;
         EXPECT_EQ(read(victim / "cl.sh"), "victim") << c.what;
@@ -641,7 +700,6 @@ TEST(TerminalLogin, UpdatesNeedTheUsersLeaveAndReachOnlyTheProgramsOwnFiles)
         EXPECT_FALSE(fs::exists(folder / kUpdateMarker)) << c.what;
         std::size_t entriesLeft = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
         EXPECT_EQ(entriesLeft, 4u) << c.what << ": no temporary file left";
-        EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), "update shown"), c.allowed ? 1 : 0) << c.what;
     }
     fs::remove_all(base);
 }
@@ -682,9 +740,11 @@ TEST(TerminalLogin, AProgramFolderTheUserMayNotUpdateIsAnsweredNoUpdate)
         s.files["zexcel1.sh"] = "new";
         RecordingUi ui;
         TerminalSession out;
+        TempSettings::write("[127.0.0.1]\nmaj=O\n");
         {
             ScriptedPeer peer([&](Connection& fd) { runTerminalHost(fd, s); });
-            EXPECT_EQ(terminalOpen(request(peer.port(), folder.string(), true), ui, out),
+            EXPECT_EQ(terminalOpen(request(peer.port(), folder.string(), TerminalLoginRequest::Updates::FromSettings),
+                                   ui, out),
                       TerminalLoginResult::LoggedOn) << c.what;
         }
         out.link.conn.close();
@@ -757,7 +817,11 @@ TEST(TerminalLogin, ACutDownloadLeavesWholeFilesOnly)
                         h.send(std::vector<uint8_t>(content.begin(), content.end()));
                 }
             });
-            EXPECT_EQ(terminalOpen(request(peer.port(), folder.string(), true), ui, out), c.result) << c.what;
+            TempSettings::write("[127.0.0.1]\nmaj=O\n");
+            EXPECT_EQ(terminalOpen(request(peer.port(), folder.string(), TerminalLoginRequest::Updates::FromSettings),
+                                   ui, out),
+                      c.result)
+                << c.what;
         }
         EXPECT_EQ(std::count_if(ui.events.begin(), ui.events.end(),
                                 [](const std::string& e) { return e.rfind("download ", 0) == 0; }),

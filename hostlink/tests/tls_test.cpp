@@ -70,6 +70,13 @@ protected:
         c.pin = tlstest::fingerprintOf(certificate);
         return c;
     }
+    // A pin a file added on top of tls.ini's authority check: both must hold.
+    static TlsChoice pinnedAndIssued(const std::string& certificate)
+    {
+        TlsChoice c = pinned(certificate);
+        c.authority = true;
+        return c;
+    }
     static TlsChoice systemStore()
     {
         TlsChoice c;
@@ -124,6 +131,12 @@ TEST_F(Tls, CertificateChecks)
         {"pinned to another certificate", self, "127.0.0.1", pinned(good.certificate), "empreinte"},
         {"issued, but pinned to another", good, "127.0.0.1", pinned(self.certificate), "empreinte"},
         {"pinned but expired", selfExpired, "127.0.0.1", pinned(selfExpired.certificate), "a expir\xE9"},
+        {"pinned and issued", good, "127.0.0.1", pinnedAndIssued(good.certificate), ""},
+        {"pinned and issued, another certificate", good, "127.0.0.1", pinnedAndIssued(self.certificate), "empreinte"},
+        {"pinned self-signed where an issuer is due", self, "127.0.0.1", pinnedAndIssued(self.certificate),
+         "autorit\xE9 inconnue"},
+        {"pinned and issued for another name", otherName, "127.0.0.1", pinnedAndIssued(otherName.certificate),
+         "n'est pas au nom de 127.0.0.1"},
     };
     for (const auto& c : cases) {
         auto host = server(c.cert);

@@ -167,7 +167,7 @@ Reply ScriptSession::connect()
     req.tls = login_.tls;
     req.displayName = login_.display;
     req.graphical = false;      // nothing is shown
-    req.updatesAllowed = false; // a script never takes programs from a host
+    req.updates = hostlink::TerminalLoginRequest::Updates::Never; // a script never takes programs from a host
     req.programFolder = programFolder();
     req.programPath = programPath();
     LoginUi ui;

@@ -3,6 +3,7 @@
 #include "zep/session/session.h"
 
 #include "hostlink/codepage.h"
+#include "hostlink/consent.h"
 #include "hostlink/protocol.h"
 
 namespace zep::session {
@@ -50,10 +51,50 @@ public:
     {
         handover_.runAndWait([&] { to_.repaint(); });
     }
+    bool askUser(const std::string& question) override
+    {
+        bool yes = false;
+        handover_.runAndWait([&] { yes = to_.askUser(question); });
+        return yes;
+    }
+    void showNotice(const std::string& text) override
+    {
+        handover_.runAndWait([&] { to_.showNotice(text); });
+    }
 
 private:
     Handover& handover_;
     core::CommandWindows& to_;
+};
+
+// The user's leave for the host's commands, decided at the first one and kept
+// for the session; a refusal is told once.
+class SessionConsent : public core::CommandConsent {
+public:
+    SessionConsent(hostlink::ConsentRequest request, bool ask, core::CommandWindows& windows)
+        : request_(std::move(request)), ask_(ask), windows_(windows)
+    {
+    }
+
+    bool commandsAllowed() override
+    {
+        if (!decided_) {
+            decided_ = true;
+            hostlink::ConsentDecision d = hostlink::decideConsent(
+                request_, ask_, [this](const std::string& q) { return windows_.askUser(q); });
+            allowed_ = d.granted;
+            if (!d.notice.empty())
+                windows_.showNotice(d.notice);
+        }
+        return allowed_;
+    }
+
+private:
+    hostlink::ConsentRequest request_;
+    bool ask_;
+    core::CommandWindows& windows_;
+    bool decided_ = false;
+    bool allowed_ = false;
 };
 
 } // namespace
@@ -61,7 +102,10 @@ private:
 void CommandChannel::serve(Session& session, const hostlink::LinkState& link)
 {
     HandedOver windows(session.handover(), windows_);
-    core::CommandReader reader(link, session.tempFolder(), windows, desktop_);
+    const hostlink::TerminalSession& login = session.login();
+    SessionConsent consent({login.hostText, login.portText, hostlink::kConsentCommands, login.tls, {}}, askCommands_,
+                           windows);
+    core::CommandReader reader(link, session.tempFolder(), windows, desktop_, consent);
     reader.run();
 }
 

@@ -12,13 +12,19 @@ namespace zep::session {
 class CommandChannel : public Channel {
 public:
     // windows: called on the owner thread only; desktop: on the channel's thread.
-    CommandChannel(core::CommandWindows& windows, core::Desktop& desktop) : windows_(windows), desktop_(desktop) {}
+    // askCommands: the profile asks the user's leave for the host's commands
+    // (commandes=O) when tls.ini does not say.
+    CommandChannel(core::CommandWindows& windows, core::Desktop& desktop, bool askCommands = false)
+        : windows_(windows), desktop_(desktop), askCommands_(askCommands)
+    {
+    }
 
     void serve(Session& session, const hostlink::LinkState& link) override;
 
 private:
     core::CommandWindows& windows_;
     core::Desktop& desktop_;
+    bool askCommands_;
 };
 
 // Sends a post-it request: the type frame, then the request translated to host

@@ -2,10 +2,8 @@
 
 #include "zep/session/handlers.h"
 
-#include "hostlink/folders.h"
 #include "hostlink/protocol.h"
 
-#include <pthread.h>
 
 #include <climits>
 #include <vector>
@@ -74,7 +72,7 @@ void Session::Relay::keyboardLocked(bool locked)
 Session::Session(hostlink::TerminalSession login, const SessionOptions& options, core::TerminalDisplay& display,
                  SessionEvents& events, Handover& handover)
     : login_(std::move(login)), options_(options), display_(display), events_(events), handover_(handover),
-      relay_(display, keepAlive_), term_(relay_, *this)
+      relay_(display, keepAlive_), term_(relay_, *this), tempFolder_(options.sessionFolders, "session-")
 {
     static_cast<hostlink::LinkCode&>(commandLink_) = login_.link;
     commandLink_.conn = std::move(login_.command);
@@ -82,8 +80,6 @@ Session::Session(hostlink::TerminalSession login, const SessionOptions& options,
     term_.session.log = options_.log;
     if (options_.keepAliveMinutes > 0)
         keepAlive_.setInterval(std::chrono::milliseconds(options_.keepAliveMinutes * kMsPerMinute));
-    if (!options_.programFolder.empty())
-        tempFolder_ = options_.programFolder + "/zeptemp/" + std::to_string(static_cast<unsigned long>(pthread_self()));
 
     handlers_[hostlink::kTypeScreen] = std::make_unique<ScreenMessage>();
     handlers_[hostlink::kTypeObjects] = std::make_unique<GuiMessage>();
@@ -135,8 +131,7 @@ void Session::close()
     channelThread_.wait(handover_);
     login_.link.conn.close();
     commandLink_.conn.close();
-    if (!tempFolder_.empty())
-        hostlink::suprep(tempFolder_);
+    tempFolder_.remove();
 }
 
 void Session::restartKeepAlive()

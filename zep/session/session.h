@@ -13,6 +13,8 @@
 #include "zep/session/handover.h"
 #include "zep/session/keepalive.h"
 
+#include "common/paths.h"
+#include "common/safefile.h"
 #include "hostlink/login.h"
 
 #include <array>
@@ -27,8 +29,8 @@
 namespace zep::session {
 
 struct SessionOptions {
-    std::string programFolder;     // holds the temporary folder
     std::string traceFolder;       // holds the trace file (with log)
+    zep::PrivatePlace sessionFolders = zep::sessionFolderPlace(); // where the session's private folder goes
     int keepAliveMinutes = 0;      // 0: no keep-alive
     bool log = false;              // the trace file
 };
@@ -109,8 +111,8 @@ public:
     // Characters 11 to 20 of the last host status text (type 5), else empty.
     const std::string& idecran() const { return idecran_; }
     void setIdecran(std::string id) { idecran_ = std::move(id); }
-    // program folder + "/zeptemp/" + the creating thread's number; removed at close.
-    const std::string& tempFolder() const { return tempFolder_; }
+    // The session's private folder (pushed files): made on first use, removed at close.
+    zep::TemporaryFolder& tempFolder() { return tempFolder_; }
 
 private:
     // The terminal's display, with the keep-alive stopped whenever the keyboard locks.
@@ -152,7 +154,7 @@ private:
     std::array<std::unique_ptr<MessageHandler>, 256> handlers_;
     std::unique_ptr<Channel> channel_;
     std::string idecran_;
-    std::string tempFolder_;
+    zep::TemporaryFolder tempFolder_;
     std::atomic<bool> running_{false};
     std::atomic<bool> closing_{false}; // read by the threads
     bool closed_ = false;              // owner thread only

@@ -1,5 +1,6 @@
 #include "Ufgif.h"
 
+#include "picture.h"
 #include "screenview.h"
 
 #include "common/shell.h"
@@ -68,12 +69,15 @@ void Tfgif::fill(const core::GraphicObject& o)
     setToolTip(o.hintsOn ? plainHint(o.hint) : QString());
 }
 
-void Tfgif::place()
+core::ObjectGeometry Tfgif::place()
 {
     core::ObjectGeometry g = core::objectGeometry(screen_->cellWidth(), screen_->cellHeight(), object_.col,
                                                   object_.row, object_.widthCols, size_);
     setGeometry(g.left, g.top, g.clientWidth, g.clientHeight);
     igif_->setGeometry(kFrame, kFrame, g.imageWidth, g.imageHeight);
+    // Beyond the bounds only the frame shows.
+    igif_->setVisible(!g.empty);
+    return g;
 }
 
 void Tfgif::loadAndPlace()
@@ -81,8 +85,15 @@ void Tfgif::loadAndPlace()
     if (object_.pictureFile.empty() || !object_.visible)
         return;
     size_ = core::pictureSizeFromFile(object_.pictureFile);
-    place();
-    igif_->setPixmap(QPixmap(QString::fromStdString(object_.pictureFile)));
+    core::ObjectGeometry g = place();
+    // Decoded at the size it is shown at: the label never scales a large picture.
+    QImage picture = g.empty ? QImage()
+                             : readPicture(QString::fromStdString(object_.pictureFile),
+                                           QSize(std::max(g.imageWidth, 1), std::max(g.imageHeight, 1)));
+    if (picture.isNull())
+        igif_->clear();
+    else
+        igif_->setPixmap(QPixmap::fromImage(picture));
     show();
     raise();
     igif_->update();

@@ -54,7 +54,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
-    void place();
+    core::ObjectGeometry place();
 
     ScreenView* screen_;
     std::string programFolder_;

@@ -50,13 +50,12 @@ Tzform::Tzform(AppState& app, SessionHost& host, hostlink::TerminalSession login
     setObjectName("zform");
     setAttribute(Qt::WA_DeleteOnClose);
     session::SessionOptions options;
-    options.programFolder = app_.programFolder;
     options.keepAliveMinutes = app_.keepAlive ? app_.keepAliveMinutes : 0;
     options.log = app_.profile.log;
     // The program folder may be read-only: the trace goes with the user's logs.
     if (options.log)
         options.traceFolder = zep::userStateFolder();
-    fetch_ = std::make_unique<core::CachedFetch>(login.downloadFolder);
+    fetch_ = std::make_unique<core::CachedFetch>(downloadPlace(login.dotted));
     graphics_ = std::make_unique<core::GraphicsLayer>(app_.programFolder, login.downloadFolder, *fetch_, *this);
     session_ = std::make_unique<session::Session>(std::move(login), options, *this, *this, handover_);
     session::installGraphics(*session_, *graphics_);
@@ -134,7 +133,7 @@ Tzform::Tzform(AppState& app, SessionHost& host, hostlink::TerminalSession login
     hooks.repaint = [this] { view_->update(); };
     hooks.pointer = [this](QPoint global) { feedLoupe(global); };
     postits_ = std::make_unique<PostitTable>(this, action("Afficherlespostit1"), std::move(hooks));
-    session_->setChannel(std::make_unique<session::CommandChannel>(*postits_, desktop_));
+    session_->setChannel(std::make_unique<session::CommandChannel>(*postits_, desktop_, app_.profile.commandes));
 }
 
 Tzform::~Tzform()

@@ -56,7 +56,7 @@ public:
     PostitTable& postits() { return *postits_; }
     bool receiveRunning() const { return session_->running(); }
     const std::string& idecran() const { return session_->idecran(); }
-    const std::string& tempFolder() const { return session_->tempFolder(); }
+    std::string tempFolder() const { return session_->tempFolder().path(); }
     const core::GraphicsLayer& graphics() const { return *graphics_; }
     ObjectWindows& objectWindows() { return *objectWindows_; }
     // The host picture behind the screen, empty when it is the user's own.

@@ -280,7 +280,8 @@ void Tfzep1::bconClick()
     req.user = toPc(euser->text());
     req.displayName = toPc(eecran->text());
     req.graphical = cbig->isChecked();
-    req.updatesAllowed = app_.profile.maj;
+    req.updates = app_.profile.maj ? hostlink::TerminalLoginRequest::Updates::Ask
+                                   : hostlink::TerminalLoginRequest::Updates::FromSettings;
     req.tls = app_.profile.tls;
     req.programFolder = app_.programFolder;
     req.programPath = app_.programPath;
@@ -381,6 +382,18 @@ void Tfzep1::tellPackageManagerUpdates()
         return;
     packageNotice_ = PackageNotice::Told;
     inform(this, QString::fromUtf8(kUpdateCaption), QString::fromUtf8(kPackageManagerText));
+}
+
+bool Tfzep1::askConsent(const std::string& question)
+{
+    return ask(this, QString::fromUtf8(kCaptionConsent), fromPc(question), true);
+}
+
+void Tfzep1::updateRefused(const std::string& text)
+{
+    // Once the login is through: the host waits for nothing meanwhile.
+    QMetaObject::invokeMethod(
+        this, [this, t = fromPc(text)] { inform(this, QString::fromUtf8(kCaptionConsent), t); }, Qt::QueuedConnection);
 }
 
 bool Tfzep1::chooseProfilePath(int& shortcut)

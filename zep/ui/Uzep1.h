@@ -55,6 +55,8 @@ public:
     void showDownload(bool visible, const std::string& label, uint32_t size) override;
     void setProgress(uint32_t received) override;
     void updatesFromPackageManager() override;
+    bool askConsent(const std::string& question) override;
+    void updateRefused(const std::string& text) override;
 
     // SessionHost
     void sessionShown() override;

@@ -10,6 +10,7 @@ namespace zep::ui {
 
 constexpr const char* kCaptionOh = " Oh Oh Oh";
 constexpr const char* kCaptionOhBang = " Oh Oh Oh !!!";
+constexpr const char* kCaptionConsent = " Autorisation de l'hôte";
 constexpr const char* kNotYet = "Pas (encore) developpée";
 
 // Answers a box instead of showing it: receives caption and text, returns the button.

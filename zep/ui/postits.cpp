@@ -1,5 +1,7 @@
 #include "postits.h"
 
+#include "messages.h"
+
 #include "common/text.h"
 
 #include <QAction>
@@ -192,6 +194,17 @@ void PostitTable::repaint()
 {
     if (!closing_ && hooks_.repaint)
         hooks_.repaint();
+}
+
+bool PostitTable::askUser(const std::string& question)
+{
+    return !closing_ && ask(session_, QString::fromUtf8(kCaptionConsent), QString::fromStdString(cp1252ToUtf8(question)), true);
+}
+
+void PostitTable::showNotice(const std::string& text)
+{
+    if (!closing_)
+        inform(session_, QString::fromUtf8(kCaptionConsent), QString::fromStdString(cp1252ToUtf8(text)));
 }
 
 } // namespace zep::ui

@@ -54,6 +54,8 @@ public:
     void colourPostit(int slot, uint32_t colour) override;
     std::optional<std::string> chooseFile() override;
     void repaint() override;
+    bool askUser(const std::string& question) override;
+    void showNotice(const std::string& text) override;
 
 private:
     Tfpostit* newNote();

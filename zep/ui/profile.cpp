@@ -105,6 +105,7 @@ void readProfile(const std::string& path, const std::string& programFolder, Prof
     if (p.tkeepa.size() > 2)
         p.tkeepa.resize(2);
     readBool(doc, kHote, "maj", p.maj);
+    readBool(doc, kHote, "commandes", p.commandes);
     p.tls = hostlink::readTlsKeys(doc, kHote);
 
     readBool(doc, kWindow, "igraph", p.igraph);

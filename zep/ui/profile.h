@@ -29,8 +29,11 @@ struct Profile {
     std::string user;
     bool bkeepa = false;
     std::string tkeepa = "00";
-    bool maj = false;         // the host may update the program (never written)
-    hostlink::TlsKeys tls;    // tls and empreinte, over tls.ini's (never written)
+    // Ask the user, when tls.ini does not say, whether the host may update the
+    // program (maj) or run commands and open files (commandes). Never written.
+    bool maj = false;
+    bool commandes = false;
+    hostlink::TlsKeys tls;    // tls and empreinte, only stricter than tls.ini's (never written)
     // window
     bool igraph = true;
     std::string image;      // as written in the profile (a bare name is in the program folder)

@@ -1,5 +1,7 @@
 #include "screenview.h"
 
+#include "picture.h"
+
 #include "common/text.h"
 
 #include <QFontMetrics>
@@ -76,7 +78,7 @@ void ScreenView::setBaseFont(const QFont& f)
 
 bool ScreenView::loadPicture(const QString& path)
 {
-    QImage img(path);
+    QImage img = readPicture(path);
     if (img.isNull())
         return false;
     picture_ = img.convertToFormat(QImage::Format_RGB32);
@@ -148,15 +150,23 @@ void ScreenView::rebuildBackground()
     if (pictureOn && !picture_.isNull()) {
         // Client width, height keeping the picture's proportions, anchored top-left; when
         // that leaves a band below, the client height decides and the right side is cut.
-        int w = size.width();
-        int h = int(qint64(w) * picture_.height() / std::max(1, picture_.width()));
+        const qint64 pw = std::max(1, picture_.width()), ph = std::max(1, picture_.height());
+        qint64 w = size.width();
+        qint64 h = w * ph / pw;
         if (h < size.height()) {
             h = size.height();
-            w = int(qint64(h) * picture_.width() / std::max(1, picture_.height()));
+            w = std::max<qint64>(1, h * pw / ph);
         }
-        if (scaledPicture_.width() != w || scaledPicture_.height() != h)
-            scaledPicture_ = picture_.scaled(std::max(1, w), std::max(1, h), Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation);
+        // Only what the window shows is scaled: a tall narrow picture scaled whole
+        // would take millions of rows.
+        const QSize shown(int(std::min<qint64>(w, size.width())), int(std::min<qint64>(h, size.height())));
+        const QSize source(int(std::clamp<qint64>(shown.width() * pw / w, 1, pw)),
+                           int(std::clamp<qint64>(shown.height() * ph / h, 1, ph)));
+        if (scaledPicture_.size() != shown || scaledSource_ != source) {
+            scaledPicture_ = picture_.copy(QRect(QPoint(0, 0), source))
+                                 .scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            scaledSource_ = source;
+        }
         QPainter p(&clean_);
         p.drawImage(0, 0, scaledPicture_);
     }

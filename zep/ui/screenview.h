@@ -94,6 +94,7 @@ private:
     int cellW_ = 8, cellH_ = 16, ascent_ = 12;
     QImage picture_;
     QImage scaledPicture_;
+    QSize scaledSource_; // the part of picture_ that scaledPicture_ shows
     QImage clean_;
     QImage canvas_;
 

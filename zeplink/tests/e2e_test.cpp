@@ -352,9 +352,8 @@ TEST_F(TlsDemoHost, HostNotProvenIsRefusedBeforeAnyCredential)
         {"wrong host name", authority.issue({"autre.example"}), "tls=O", {}, {},
          "le certificat de l'h\xF4te n'est pas au nom de 127.0.0.1"},
         {"self-signed, not pinned", self, "tls=O", {}, {}, "autorit\xE9 inconnue"},
-        {"the caller's pin over tls.ini's", self, "tls=O\nempreinte=" + pin(self), {}, std::string(64, '7'),
-         "n'est pas celle attendue"},
         {"the caller asks for TLS", self, "", std::string("O"), {}, "autorit\xE9 inconnue"},
+        {"the caller's pin beside tls.ini's authority", self, "tls=O", {}, pin(self), "autorit\xE9 inconnue"},
     };
     for (const auto& c : cases) {
         serve(c.cert);
@@ -372,6 +371,47 @@ TEST_F(TlsDemoHost, HostNotProvenIsRefusedBeforeAnyCredential)
         EXPECT_NE(t.find("TLS refusé"), std::string::npos) << c.what << "\n" << t;
         EXPECT_EQ(t.find("octets"), std::string::npos) << c.what << ": no frame either way\n" << t;
     }
+}
+
+// A configuration is a file people hand over: it may not loosen what tls.ini
+// asks. Refused before anything is sent, the host sees no connection at all.
+TEST_F(TlsDemoHost, ACallerCannotLoosenTlsIni)
+{
+    const auto self = tlstest::selfSigned({"127.0.0.1"});
+    serve(self);
+    struct Case {
+        const char* what;
+        std::string section;
+        std::optional<std::string> ownTls, ownPin;
+        std::string error;
+    } cases[] = {
+        {"tls=N against tls=O", "[127.0.0.1]\ntls=O\nempreinte=" + pin(self), std::string("N"), {},
+         "le fichier demande tls=N, mais tls.ini exige TLS"},
+        {"tls=N against an entry for the name", "[localhost:" + port + "]\ntls=O\nempreinte=" + pin(self),
+         std::string("N"), {}, "exige TLS"},
+        {"another pin", "[127.0.0.1]\ntls=O\nempreinte=" + pin(self), {}, std::string(64, '7'),
+         "une autre empreinte que tls.ini"},
+    };
+    for (const auto& c : cases) {
+        settings(c.section + "\n");
+        ztls(c.ownTls ? c.ownTls->c_str() : nullptr, c.ownPin ? c.ownPin->c_str() : nullptr);
+        std::vector<char> err(32767, 0);
+        unsigned char flag = 255;
+        EXPECT_EQ(zinicom("127.0.0.1", port.c_str(), kUser, kPassword, &flag, err.data()), -1) << c.what;
+        EXPECT_EQ(std::string(err.data()).rfind("R\xE9glage TLS refus\xE9 pour 127.0.0.1 : ", 0), 0u)
+            << c.what << ": " << err.data();
+        EXPECT_NE(std::string(err.data()).find(c.error), std::string::npos) << c.what << ": " << err.data();
+    }
+    // The same keys that tls.ini agrees with go through.
+    settings("[127.0.0.1]\ntls=O\nempreinte=" + pin(self) + "\n");
+    ztls("O", pin(self).c_str());
+    std::vector<char> err(32767, 0);
+    unsigned char flag = 255;
+    int sock = zinicom("127.0.0.1", port.c_str(), kUser, kPassword, &flag, err.data());
+    EXPECT_GE(sock, 0) << err.data();
+    ::close(sock);
+    server->stop();
+    EXPECT_EQ(trace().find("TLS refus"), std::string::npos) << trace();
 }
 
 TEST_F(TlsDemoHost, PlainHostOnATlsProfileIsRefused)

@@ -40,6 +40,8 @@ void Desktop::runCommand(const std::string& text, const std::function<bool()>& a
 
 void Desktop::open(const std::string& target) { shellOpen(target); }
 
+void Desktop::openFile(const std::string& path) { openWithDesktop(path); }
+
 ChannelCommand parseChannelCommand(std::span<const uint8_t> text)
 {
     using namespace hostlink;
@@ -68,9 +70,9 @@ ChannelCommand parseChannelCommand(std::span<const uint8_t> text)
     return cmd;
 }
 
-CommandReader::CommandReader(const hostlink::LinkState& link, std::string tempFolder, CommandWindows& windows,
-                             Desktop& desktop)
-    : link_(link), tempFolder_(std::move(tempFolder)), windows_(windows), desktop_(desktop),
+CommandReader::CommandReader(const hostlink::LinkState& link, TemporaryFolder& folder, CommandWindows& windows,
+                             Desktop& desktop, CommandConsent& consent)
+    : link_(link), folder_(folder), windows_(windows), desktop_(desktop), consent_(consent),
       buffer_(std::make_unique<hostlink::MessageBuffer>())
 {
 }
@@ -148,6 +150,11 @@ bool CommandReader::postitCreate(const ChannelCommand& cmd)
 
 bool CommandReader::command(std::string received)
 {
+    // Without consent the command is not run, as one that could not be: nothing is answered.
+    if (!consent_.commandsAllowed()) {
+        windows_.repaint();
+        return true;
+    }
     std::string text = trimmed(received);
     const std::string_view system = hostlink::kRunSystem;
     if (upperCp1252(std::string_view(text).substr(0, system.size())) == system) {
@@ -174,16 +181,25 @@ bool CommandReader::command(std::string received)
 
 bool CommandReader::pushFile()
 {
-    auto name = receiveText();
-    if (!name)
+    // The name frame says what the host means to open; what is opened is the file written.
+    if (!receiveText())
         return false;
-    const std::string shown = confinedPath(tempFolder_, cp1252ToUtf8(trim(*name)));
-    PushOutcome r = receivePushedFile(link_, *buffer_, tempFolder_);
-    if (r.result == PushResult::Lost)
+    std::optional<PushHeader> header = receivePushHeader(link_, *buffer_);
+    if (!header)
         return false;
-    // Only a complete file is opened, and only inside the temporary folder.
-    if (r.result == PushResult::Written && !shown.empty())
-        desktop_.open(shown);
+    if (!header->ended) {
+        if (!consent_.commandsAllowed()) {
+            if (!refusePush(link_, *buffer_, kPushNotAllowed))
+                return false;
+        } else {
+            PushOutcome r = receivePushedFile(link_, *buffer_, *header, folder_);
+            if (r.result == PushResult::Lost)
+                return false;
+            // Only a complete file is opened, and only while it is still the one written.
+            if (isWrittenFile(r))
+                desktop_.openFile(r.path);
+        }
+    }
     windows_.repaint();
     return true;
 }

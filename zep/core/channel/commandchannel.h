@@ -1,9 +1,10 @@
 #pragma once
 // The host's command channel: the second connection on which the host shows,
 // collects and arranges the post-it notes, runs or opens something on the PC and
-// pushes files into the session's temporary folder. The reader runs on a thread
+// pushes files into the session's private folder. The reader runs on a thread
 // of its own; everything it does to windows goes through CommandWindows, whose
-// user runs each call on the window thread.
+// user runs each call on the window thread. Running or opening anything needs
+// the user's consent for the host; the post-its do not.
 
 #include "zep/core/channel/filepush.h"
 
@@ -51,6 +52,10 @@ public:
     // The session window's open dialog; nullopt when cancelled.
     virtual std::optional<std::string> chooseFile() = 0;
     virtual void repaint() = 0;
+    // A yes/no question to the user; false when no one can answer.
+    virtual bool askUser(const std::string& question) { (void)question; return false; }
+    // Something the user should know.
+    virtual void showNotice(const std::string& text) { (void)text; }
 };
 
 // What the PC does for the host: run a command, open a target. The defaults do it
@@ -62,7 +67,22 @@ public:
     virtual void runCommand(const std::string& text, const std::function<bool()>& abandon);
     // A document, a program or a web address; a failure is not reported.
     virtual void open(const std::string& target);
+    // A file the host pushed, by the desktop's handler for its type: never run
+    // as a program, whatever its mode.
+    virtual void openFile(const std::string& path);
 };
+
+// Whether the user lets the host run commands and open files on this PC; asked
+// on the channel's thread before each one. Whoever answers no tells the user.
+class CommandConsent {
+public:
+    virtual ~CommandConsent() = default;
+    virtual bool commandsAllowed() = 0;
+};
+
+// Sent in place of "OK" for a file the host may not push.
+constexpr std::string_view kPushNotAllowed =
+    "Fichier refus\xE9 : l'utilisateur n'autorise pas les commandes de cet h\xF4te";
 
 // What a command frame asks for.
 struct ChannelCommand {
@@ -76,8 +96,10 @@ ChannelCommand parseChannelCommand(std::span<const uint8_t> text);
 
 class CommandReader {
 public:
-    // link: the command connection; tempFolder: where pushed files land (UTF-8).
-    CommandReader(const hostlink::LinkState& link, std::string tempFolder, CommandWindows& windows, Desktop& desktop);
+    // link: the command connection; folder: where pushed files land; consent:
+    // asked before each command run and each pushed file.
+    CommandReader(const hostlink::LinkState& link, TemporaryFolder& folder, CommandWindows& windows,
+                  Desktop& desktop, CommandConsent& consent);
 
     // Serves commands until the connection ends.
     void run();
@@ -95,9 +117,10 @@ private:
     bool connectionEnded() const;
 
     const hostlink::LinkState& link_;
-    std::string tempFolder_;
+    TemporaryFolder& folder_;
     CommandWindows& windows_;
     Desktop& desktop_;
+    CommandConsent& consent_;
     std::unique_ptr<hostlink::MessageBuffer> buffer_;
 };
 

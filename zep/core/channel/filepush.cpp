@@ -1,6 +1,5 @@
 #include "zep/core/channel/filepush.h"
 
-#include "common/safefile.h"
 #include "common/text.h"
 #include "hostlink/codepage.h"
 #include "hostlink/protocol.h"
@@ -11,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace zep::core {
@@ -21,37 +19,10 @@ namespace {
 constexpr std::string_view kCannotDelete = "Impossible de supprimer le fichier ";
 constexpr std::string_view kCannotCreateFolder = "Impossible de cr\xE9" "er le r\xE9" "pertoire ";
 constexpr std::string_view kCannotWrite = "Impossible d'\xE9" "crire le fichier ";
-constexpr mode_t kFolderMode = 0700;
+constexpr std::string_view kTooLarge = "Fichier trop volumineux (plus de 64 Mo) : ";
 constexpr mode_t kFileMode = 0600;
 
-// A descriptor closed with its owner.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&& o) noexcept
-    {
-        if (this != &o) {
-            reset();
-            fd_ = o.fd_;
-            o.fd_ = -1;
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    // Closes now; false when the close reported an error (data not written).
-    bool reset()
-    {
-        bool ok = fd_ < 0 || ::close(fd_) == 0;
-        fd_ = -1;
-        return ok;
-    }
-
-private:
-    int fd_;
-};
+bool isControl(char c) { return uint8_t(c) < 0x20 || c == 0x7F; }
 
 // The components of a host name, empty when it would lead outside its folder.
 std::vector<std::string> components(std::string_view name)
@@ -61,6 +32,9 @@ std::vector<std::string> components(std::string_view name)
         return {};
     if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
         return {};
+    for (char c : name)
+        if (isControl(c))
+            return {};
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find_first_of("/\\", start);
@@ -87,7 +61,6 @@ bool answer(const hostlink::LinkState& link, hostlink::MessageBuffer& buffer, st
 
 std::string pcPath(const std::string& utf8) { return utf8ToCp1252(utf8); }
 
-
 } // namespace
 
 std::string confinedPath(const std::string& folder, std::string_view hostName)
@@ -101,64 +74,71 @@ std::string confinedPath(const std::string& folder, std::string_view hostName)
     return path;
 }
 
-PushOutcome receivePushedFile(const hostlink::LinkState& link, hostlink::MessageBuffer& buffer,
-                              const std::string& folder)
+std::optional<PushHeader> receivePushHeader(const hostlink::LinkState& link, hostlink::MessageBuffer& buffer)
 {
-    PushOutcome out;
     buffer.fill(0);
     int n = link.receive(buffer.data(), hostlink::kMessageCapacity);
     if (n <= 0)
-        return out;
+        return std::nullopt;
+    PushHeader h;
     if (n == 1) {
-        out.result = PushResult::Ended;
-        return out;
+        h.ended = true;
+        return h;
     }
     hostlink::traduit(unsigned(n), buffer.data(), link.tabhote.data());
-    const bool text = buffer[0] == hostlink::kTextFlag || buffer[0] == (hostlink::kTextFlag | 0x20);
+    h.text = buffer[0] == hostlink::kTextFlag || buffer[0] == (hostlink::kTextFlag | 0x20);
     std::string_view raw(reinterpret_cast<const char*>(buffer.data()), std::size_t(n));
-    std::string name(trim(raw.substr(std::min<std::size_t>(hostlink::kFileNameAt, raw.size()))));
-    std::vector<std::string> parts = components(cp1252ToUtf8(name));
+    h.name = std::string(trim(raw.substr(std::min<std::size_t>(hostlink::kFileNameAt, raw.size()))));
+    return h;
+}
 
+bool refusePush(const hostlink::LinkState& link, hostlink::MessageBuffer& buffer, std::string_view text)
+{
+    return answer(link, buffer, text);
+}
+
+PushOutcome receivePushedFile(const hostlink::LinkState& link, hostlink::MessageBuffer& buffer,
+                              const PushHeader& header, TemporaryFolder& folder)
+{
+    PushOutcome out;
+    std::vector<std::string> parts = components(header.name);
     auto refuse = [&](std::string_view why, const std::string& path) {
         out.result = answer(link, buffer, std::string(why) + pcPath(path)) ? PushResult::Refused : PushResult::Lost;
-        return out;
+        return std::move(out);
     };
-    if (parts.empty() || name.size() > std::size_t(hostlink::kMaxFileName))
-        return refuse(kCannotCreateFolder, folder);
+    const int root = folder.fd();
+    const std::string base = folder.path();
+    if (parts.empty() || header.name.size() > std::size_t(hostlink::kMaxFileName) || root < 0)
+        return refuse(kCannotCreateFolder, base);
+    for (std::string& p : parts)
+        p = cp1252ToUtf8(p);
 
-    std::string fileFolder = folder;
+    std::string fileFolder = base;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i)
         fileFolder += "/" + parts[i];
     out.path = fileFolder + "/" + parts.back();
 
-    // Walk down from the temporary folder, creating what is missing and following no link.
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0)
+    // Walk down from the session folder, making what is missing and following no link.
+    Fd dir(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+    for (std::size_t i = 0; dir && i + 1 < parts.size(); ++i)
+        dir = openPrivateFolderAt(dir.get(), parts[i], true);
+    if (!dir)
         return refuse(kCannotCreateFolder, fileFolder);
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const char* part = parts[i].c_str();
-        int fd = ::openat(dir.get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT && (::mkdirat(dir.get(), part, kFolderMode) == 0 || errno == EEXIST))
-            fd = ::openat(dir.get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return refuse(kCannotCreateFolder, fileFolder);
-        dir = Fd(fd);
-    }
-    const char* leaf = parts.back().c_str();
+    const std::string& leaf = parts.back();
     struct stat st;
-    if (::fstatat(dir.get(), leaf, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(dir.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         // A read-only file is kept, as the desktop's delete refuses it.
         bool readOnly = S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
-        if (S_ISDIR(st.st_mode) || readOnly || ::unlinkat(dir.get(), leaf, 0) != 0)
+        if (S_ISDIR(st.st_mode) || readOnly || ::unlinkat(dir.get(), leaf.c_str(), 0) != 0)
             return refuse(kCannotDelete, out.path);
     }
     if (!answer(link, buffer, hostlink::kAnswerOk))
         return out;
 
-    Fd file(::openat(dir.get(), leaf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
-    bool written = file.get() >= 0;
+    Fd file = createAt(dir.get(), leaf, kFileMode);
+    bool written = bool(file);
+    bool tooLarge = false;
+    uint64_t total = 0;
     for (;;) {
         buffer.fill(0);
         if (link.receive(buffer.data(), hostlink::kMessageCapacity) <= 0)
@@ -166,23 +146,48 @@ PushOutcome receivePushedFile(const hostlink::LinkState& link, hostlink::Message
         if (hostlink::getBE16(buffer.data()) == 0)
             break;
         buffer.fill(0);
-        n = link.receive(buffer.data(), hostlink::kMessageCapacity);
+        int n = link.receive(buffer.data(), hostlink::kMessageCapacity);
         if (n <= 0)
             return out;
-        if (text)
+        total += uint64_t(n);
+        if (total > hostlink::kMaxHostFile && !tooLarge) {
+            // The blocks still come and are read, so the channel stays in step.
+            tooLarge = true;
+            file.reset();
+            ::unlinkat(dir.get(), leaf.c_str(), 0);
+        }
+        if (tooLarge)
+            continue;
+        if (header.text)
             hostlink::traduit(unsigned(n), buffer.data(), link.tabhote.data());
         written = written && writeAll(file.get(), buffer.data(), std::size_t(n));
     }
-    written = file.reset() && written;
+    if (!tooLarge && written && ::fstat(file.get(), &st) == 0) {
+        out.device = st.st_dev;
+        out.inode = st.st_ino;
+    }
+    written = !tooLarge && written && ::close(file.release()) == 0;
     bool sent = written ? answer(link, buffer, hostlink::kAnswerOk)
-                        : answer(link, buffer, std::string(kCannotWrite) + pcPath(out.path));
+                        : answer(link, buffer, std::string(tooLarge ? kTooLarge : kCannotWrite) + pcPath(out.path));
     if (!sent)
         return out;
     buffer.fill(0);
     if (link.receive(buffer.data(), hostlink::kMessageCapacity) <= 0)
         return out;
     out.result = written ? PushResult::Written : PushResult::Refused;
+    if (written) {
+        out.folder = std::move(dir);
+        out.leaf = leaf;
+    }
     return out;
+}
+
+bool isWrittenFile(const PushOutcome& written)
+{
+    struct stat st;
+    return written.result == PushResult::Written && written.folder
+           && ::fstatat(written.folder.get(), written.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+           && S_ISREG(st.st_mode) && st.st_dev == written.device && st.st_ino == written.inode;
 }
 
 } // namespace zep::core

@@ -36,12 +36,18 @@ struct NoWindows : CommandWindows {
 struct NoDesktop : Desktop {
     void runCommand(const std::string&, const std::function<bool()>&) override {}
     void open(const std::string&) override {}
+    void openFile(const std::string&) override {}
+};
+
+// Commands are allowed one time in two, so both roads are taken.
+struct EveryOther : CommandConsent {
+    bool allowed = false;
+    bool commandsAllowed() override { return allowed = !allowed; }
 };
 
 // Removed when the fuzzer ends.
 struct Folder {
     std::string base = std::filesystem::temp_directory_path().string() + "/fuzz_channel_" + std::to_string(::getpid());
-    std::string path = base + "/zeptemp";
     ~Folder()
     {
         std::error_code ec;
@@ -49,10 +55,10 @@ struct Folder {
     }
 };
 
-const std::string& folder()
+const std::string& base()
 {
     static const Folder f;
-    return f.path;
+    return f.base;
 }
 
 } // namespace
@@ -92,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
         NoWindows windows;
         NoDesktop desktop;
-        CommandReader reader(link, folder(), windows, desktop);
+        EveryOther consent;
+        zep::TemporaryFolder folder({base(), {"zep"}}, "session-");
+        CommandReader reader(link, folder, windows, desktop, consent);
         reader.run();
         ::shutdown(sv[1], SHUT_RDWR);
         feed.join();

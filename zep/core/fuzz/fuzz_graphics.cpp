@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::error_code ec;
         fs::remove_all(p.download, ec);
     }
-    CachedFetch fetch(p.download.string());
+    CachedFetch fetch(zep::PrivatePlace{p.base.string(), {"dl"}});
     GraphicsDisplay display;
     GraphicsLayer layer(p.base.string(), p.download.string(), fetch, display);
 

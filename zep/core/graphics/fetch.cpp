@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,35 +18,6 @@ namespace {
 
 constexpr long kTimeTolerance = 2; // seconds: file times of 2-second resolution
 constexpr mode_t kFileMode = 0600;
-constexpr mode_t kFolderMode = 0700;
-
-// A file descriptor closed when it goes.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-    Fd& operator=(Fd&& o) noexcept
-    {
-        if (this != &o) {
-            reset();
-            fd_ = o.fd_;
-            o.fd_ = -1;
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void reset()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 // The path levels of the names: "/" separates, empty and "." levels add nothing.
 std::vector<std::string> levels(const std::vector<std::string>& names)
@@ -69,23 +39,17 @@ std::vector<std::string> levels(const std::vector<std::string>& names)
     return out;
 }
 
-// The folder of the file, made where missing; each level below the download
-// folder is opened without following a link.
-Fd openFolder(const std::string& root, const std::vector<std::string>& folders)
+// The folder of the file below the download folder, made where missing.
+Fd openFolder(const PrivatePlace& place, const std::vector<std::string>& folders)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(root, ec);
-    Fd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir = place.open(true);
     for (const std::string& level : folders) {
         if (!dir)
             break;
-        if (::mkdirat(dir.get(), level.c_str(), kFolderMode) != 0 && errno != EEXIST)
-            return Fd();
-        dir = Fd(::openat(dir.get(), level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        dir = openPrivateFolderAt(dir.get(), level, true);
     }
     return dir;
 }
-
 
 } // namespace
 
@@ -104,6 +68,9 @@ std::string hostNameToPath(std::string_view name)
 bool confinedHostName(std::string_view name)
 {
     std::string cut(trimRight(name.substr(0, name.find('\0'))));
+    for (char c : cut)
+        if (uint8_t(c) < 0x20 || c == 0x7F)
+            return false;
     return cut.empty() || hostlink::isSafeUpdateName(cut);
 }
 
@@ -120,7 +87,7 @@ FetchResult CachedFetch::fetch(FrameChannel& link, const std::vector<std::string
     for (const std::string& name : names)
         if (!confinedHostName(name))
             return refuse();
-    if (names.empty())
+    if (names.empty() || d.size > hostlink::kMaxHostFile)
         return refuse();
     std::vector<std::string> fileLevels = levels({names.back()});
     if (fileLevels.empty())
@@ -128,21 +95,22 @@ FetchResult CachedFetch::fetch(FrameChannel& link, const std::vector<std::string
     std::vector<std::string> parts = levels(std::vector<std::string>(names.begin(), names.end() - 1));
     std::string file = fileLevels.back();
     parts.insert(parts.end(), fileLevels.begin(), fileLevels.end() - 1);
-    std::string path = folder_;
+    std::string path = place_.path();
     for (const std::string& p : parts)
         path += "/" + p;
     path += "/" + file;
 
-    Fd dir = openFolder(folder_, parts);
+    Fd dir = openFolder(place_, parts);
     if (!dir)
         return refuse();
     struct stat st {};
     if (::fstatat(dir.get(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-        && uint64_t(st.st_size) == d.size && std::labs(long(st.st_mtime) - long(d.date)) < kTimeTolerance)
+        && st.st_uid == ::geteuid() && uint64_t(st.st_size) == d.size
+        && std::labs(long(st.st_mtime) - long(d.date)) < kTimeTolerance)
         return {sendFetchAnswer(link, hostlink::kFetchCurrent), path};
 
     ::unlinkat(dir.get(), file.c_str(), 0);
-    Fd out(::openat(dir.get(), file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
+    Fd out = createAt(dir.get(), file, kFileMode);
     if (!out)
         return refuse();
     auto discard = [&] {

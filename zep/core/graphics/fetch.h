@@ -6,6 +6,8 @@
 
 #include "zep/core/graphics/framechannel.h"
 
+#include "common/safefile.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,8 +23,8 @@ struct FileDescription {
 FileDescription readFileDescription(const uint8_t* p);
 
 // A host name (PC text, windows-1252) that stays inside the folder it is joined
-// to: not absolute (a leading "/" or "\", a drive letter) and no ".." part, "\"
-// counting as "/". An empty name is allowed (it adds no level).
+// to: not absolute (a leading "/" or "\", a drive letter), no ".." part ("\"
+// counting as "/"), no control character. An empty name is allowed (it adds no level).
 bool confinedHostName(std::string_view name);
 
 // The file-system form of a host name: UTF-8, "\" as "/". Cut at a null byte,
@@ -43,18 +45,21 @@ public:
     virtual FetchResult fetch(FrameChannel& link, const std::vector<std::string>& names, FileDescription d) = 0;
 };
 
-// The fetch of a terminal: a local copy of the same size whose time is less than
-// 2 seconds away is current; otherwise the file is asked for, written anew, and
-// given the announced time. A name that would lead outside the download folder
-// (or an empty file name) is answered as current and nothing is deleted or written.
+// The fetch of a terminal: a local copy of ours of the same size whose time is
+// less than 2 seconds away is current; otherwise the file is asked for, written
+// anew, and given the announced time. The download folder is a private place of
+// this user, walked down without following a link (folders 0700, files 0600).
+// A name that would lead outside it (or an empty file name, or one with a
+// control character), a file announced larger than hostlink::kMaxHostFile, or a
+// folder that cannot be made is answered as current: nothing is deleted or written.
 class CachedFetch : public FileFetch {
 public:
-    explicit CachedFetch(std::string downloadFolder) : folder_(std::move(downloadFolder)) {}
+    explicit CachedFetch(PrivatePlace downloadFolder) : place_(std::move(downloadFolder)) {}
     FetchResult fetch(FrameChannel& link, const std::vector<std::string>& names, FileDescription d) override;
-    const std::string& folder() const { return folder_; }
+    std::string folder() const { return place_.path(); }
 
 private:
-    std::string folder_;
+    PrivatePlace place_;
 };
 
 // A fetch that wants no file: every description is answered as current and

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -115,15 +116,27 @@ std::optional<PictureSize> pictureSizeFromFile(const std::string& path)
     return pictureSizeFromBytes(ext, std::span<const uint8_t>(head.data(), n));
 }
 
+bool pictureWithinBounds(int64_t width, int64_t height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide
+           && width * height <= kMaxPicturePixels;
+}
+
 ObjectGeometry objectGeometry(int cellWidth, int cellHeight, int col, int row, int widthCols,
                               std::optional<PictureSize> size)
 {
     ObjectGeometry g;
     g.imageWidth = cellWidth * widthCols;
-    if (size)
-        g.imageHeight = int(double(size->height) / double(size->width) * double(g.imageWidth));
-    else
+    const double height = size ? double(size->height) / double(size->width) * double(g.imageWidth) : g.imageWidth;
+    const bool sizeOk = !size || pictureWithinBounds(size->width, std::max<int>(size->height, 1));
+    if (!sizeOk || g.imageWidth > kMaxPictureSide || height > kMaxPictureSide
+        || double(g.imageWidth) * height > double(kMaxPicturePixels)) {
+        g.empty = true;
+        g.imageWidth = std::min(g.imageWidth, kMaxPictureSide);
         g.imageHeight = g.imageWidth;
+    } else {
+        g.imageHeight = int(height);
+    }
     g.clientWidth = g.imageWidth + 2;
     g.clientHeight = g.imageHeight + 2;
     g.left = (col - 1) * cellWidth;

@@ -15,6 +15,13 @@ struct PictureSize {
     friend bool operator==(const PictureSize&, const PictureSize&) = default;
 };
 
+// A host's picture beyond these is never decoded nor given a window of its size:
+// a few bytes of header may announce gigabytes of pixels.
+constexpr int kMaxPictureSide = 8192;
+constexpr int64_t kMaxPicturePixels = 32 << 20;
+// Both sides at least 1 and within the bounds.
+bool pictureWithinBounds(int64_t width, int64_t height);
+
 // The size the header gives, chosen by the extension (any case): ".JPG" the first
 // baseline frame marker FF C0 (height at +5, width at +7, big-endian), ".GIF"
 // little-endian at 6 and 8, ".BMP" the low 16 bits at 18 and 22, ".ICO" bytes 6
@@ -31,11 +38,13 @@ struct ObjectGeometry {
     int left = 0, top = 0;
     int clientWidth = 0, clientHeight = 0; // picture + 2
     int imageWidth = 0, imageHeight = 0;
+    bool empty = false; // the picture is beyond the bounds: the frame shows alone
     friend bool operator==(const ObjectGeometry&, const ObjectGeometry&) = default;
 };
 
 // size: nothing when unknown, and the picture is then given a square (its height
-// is its width).
+// is its width). A picture whose size, or whose image at that width, is beyond
+// the bounds gets the empty frame: a square no wider than kMaxPictureSide.
 ObjectGeometry objectGeometry(int cellWidth, int cellHeight, int col, int row, int widthCols,
                               std::optional<PictureSize> size);
 

@@ -5,6 +5,7 @@
 #include "zep/core/channel/commandchannel.h"
 
 #include "hostlink/frames.h"
+#include "hostlink/protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +97,22 @@ struct RecordingDesktop : Desktop {
         std::lock_guard lock(mutex);
         opened.push_back(target);
     }
+    // A pushed file: by its type, never run.
+    void openFile(const std::string& path) override
+    {
+        std::lock_guard lock(mutex);
+        opened.push_back("file " + path);
+    }
+};
+
+struct SwitchConsent : CommandConsent {
+    std::atomic<bool> allowed{true};
+    std::atomic<int> asked{0};
+    bool commandsAllowed() override
+    {
+        ++asked;
+        return allowed;
+    }
 };
 
 class CommandChannelTest : public ::testing::Test {
@@ -106,14 +124,16 @@ protected:
                  + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        temp = (dir / "zeptemp" / "1").string();
+        folder = std::make_unique<TemporaryFolder>(PrivatePlace{dir.string(), {"zep"}}, "session-");
+        ASSERT_GE(folder->fd(), 0);
+        temp = folder->path();
         int sv[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
         host = hostlink::Connection(sv[1]);
         link.conn = hostlink::Connection(sv[0]);
         for (int i = 0; i < 256; ++i)
             link.tabhote[std::size_t(i)] = link.tabpc[std::size_t(i)] = flip(uint8_t(i));
-        reader = std::make_unique<CommandReader>(link, temp, windows, desktop);
+        reader = std::make_unique<CommandReader>(link, *folder, windows, desktop, consent);
         thread = std::thread([this] { reader->run(); });
     }
 
@@ -123,6 +143,7 @@ protected:
         if (thread.joinable())
             thread.join();
         link.conn.close();
+        folder.reset();
         fs::remove_all(dir);
     }
 
@@ -205,11 +226,13 @@ protected:
     }
 
     fs::path dir;
+    std::unique_ptr<TemporaryFolder> folder;
     std::string temp;
     hostlink::Connection host;
     hostlink::LinkState link;
     RecordingWindows windows;
     RecordingDesktop desktop;
+    SwitchConsent consent;
     std::unique_ptr<CommandReader> reader;
     std::thread thread;
 };
@@ -310,7 +333,7 @@ TEST_F(CommandChannelTest, PushedFilesLandInTheTemporaryFolder)
         EXPECT_EQ(push(c.name, c.header, c.blocks), c.answers) << c.header;
         EXPECT_EQ(content(fs::path(temp) / c.file), c.content) << c.header;
         EXPECT_EQ(eventsUpToMarker(), std::vector<std::string>{"repaint"}) << c.header;
-        EXPECT_EQ(opened(), std::vector<std::string>{temp + "/" + c.file}) << c.header;
+        EXPECT_EQ(opened(), std::vector<std::string>{"file " + temp + "/" + c.file}) << c.header;
         EXPECT_EQ(fs::status(fs::path(temp) / c.file).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write);
     }
@@ -349,7 +372,7 @@ TEST_F(CommandChannelTest, NamesLeadingOutsideOrUnreplaceableFilesAreRefused)
         EXPECT_TRUE(opened().empty()) << c.header;
     }
     EXPECT_FALSE(fs::exists(dir / "evasion.txt"));
-    EXPECT_FALSE(fs::exists(dir / "zeptemp" / "evasion.txt"));
+    EXPECT_FALSE(fs::exists(dir / "zep" / "evasion.txt"));
     EXPECT_TRUE(fs::is_empty(dir / "dehors"));
     EXPECT_EQ(content(fs::path(temp) / "lecture.txt"), "garde");
     fs::permissions(fs::path(temp) / "lecture.txt", fs::perms::owner_write, fs::perm_options::add);
@@ -381,6 +404,130 @@ TEST_F(CommandChannelTest, ALostConnectionLeavesThePartialFileUnopened)
     EXPECT_TRUE(opened().empty());
 }
 
+TEST_F(CommandChannelTest, CommandsAndPushedFilesNeedTheUsersConsent)
+{
+    consent.allowed = false;
+    const fs::path ran = dir / "ran";
+    send("*CMD");
+    send("SYSTEM touch '" + ran.string() + "'");
+    send("*CMD");
+    send("rapport.pdf");
+    send("*CMD");
+    send("F4");
+    // A pushed file is answered as one that cannot be written: no block follows.
+    EXPECT_EQ(push("doc.txt", "O doc.txt", {toHost("x")}), std::vector<std::string>{std::string(kPushNotAllowed)});
+    // The post-its need no consent.
+    postit("CACHE");
+    EXPECT_EQ(eventsUpToMarker(), (std::vector<std::string>{"repaint", "repaint", "repaint", "repaint", "destroy"}));
+    EXPECT_FALSE(fs::exists(ran));
+    EXPECT_FALSE(fs::exists(fs::path(temp) / "doc.txt"));
+    EXPECT_TRUE(opened().empty());
+    EXPECT_EQ(consent.asked, 4);
+
+    consent.allowed = true;
+    send("*CMD");
+    send("SYSTEM touch '" + ran.string() + "'");
+    EXPECT_EQ(push("doc.txt", "O doc.txt", {toHost("x")}), (std::vector<std::string>{"OK", "OK"}));
+    EXPECT_EQ(eventsUpToMarker(), (std::vector<std::string>{"repaint", "repaint"}));
+    EXPECT_TRUE(fs::exists(ran));
+    EXPECT_EQ(opened(), std::vector<std::string>{"file " + temp + "/doc.txt"});
+}
+
+// The name frame may name another file, or a link planted in the folder: what
+// opens is the file written, by the desktop's handler, 0600 whatever the umask.
+TEST_F(CommandChannelTest, WhatOpensIsTheFileWrittenNeverALink)
+{
+    const fs::path outside = dir / "dehors.sh";
+    std::ofstream(outside) << "#!/bin/sh\ntouch " << (dir / "pris").string() << "\n";
+    fs::permissions(outside, fs::perms::owner_all);
+    fs::create_symlink(outside, fs::path(temp) / "lien.sh");
+    fs::create_symlink(outside, fs::path(temp) / "cible.sh");
+    const mode_t mask = ::umask(0777);
+    struct Case {
+        std::string name, header;
+        std::string opened; // relative to the session folder
+    } cases[] = {
+        {"lien.sh", "O doc.txt", "doc.txt"},        // the name frame is not what opens
+        {"cible.sh", "O cible.sh", "cible.sh"},     // a link at the pushed name is replaced
+        {"a/b.txt", "O sous/b.txt", "sous/b.txt"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(push(c.name, c.header, {toHost("texte")}), (std::vector<std::string>{"OK", "OK"})) << c.header;
+        EXPECT_EQ(eventsUpToMarker(), std::vector<std::string>{"repaint"}) << c.header;
+        EXPECT_EQ(opened(), std::vector<std::string>{"file " + temp + "/" + c.opened}) << c.header;
+        struct stat st {};
+        ASSERT_EQ(::lstat((fs::path(temp) / c.opened).c_str(), &st), 0) << c.header;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.header;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << c.header;
+    }
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat((fs::path(temp) / "sous").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(content(outside).substr(0, 9), "#!/bin/sh");
+    EXPECT_TRUE(fs::is_symlink(fs::path(temp) / "lien.sh"));
+    EXPECT_FALSE(fs::exists(dir / "pris"));
+}
+
+TEST_F(CommandChannelTest, AFileGrowingPastTheBoundIsRefusedAndTheChannelKeepsInStep)
+{
+    const Bytes block(32767, 0x41);
+    send("*FICAS");
+    send("gros.bin");
+    send("N gros.bin");
+    ASSERT_EQ(answer(), "OK");
+    uint8_t len[2];
+    hostlink::putBE16(len, uint16_t(block.size()));
+    for (uint64_t sent = 0; sent <= hostlink::kMaxHostFile; sent += block.size()) {
+        sendRaw(Bytes(len, len + 2));
+        sendRaw(block);
+    }
+    sendRaw({0, 0});
+    EXPECT_EQ(answer(), "Fichier trop volumineux (plus de 64 Mo) : " + temp + "/gros.bin");
+    send("FIN");
+    EXPECT_EQ(eventsUpToMarker(), std::vector<std::string>{"repaint"});
+    EXPECT_FALSE(fs::exists(fs::path(temp) / "gros.bin"));
+    EXPECT_TRUE(opened().empty());
+    // The next command is read as a command.
+    EXPECT_EQ(push("petit.txt", "O petit.txt", {toHost("x")}), (std::vector<std::string>{"OK", "OK"}));
+    EXPECT_EQ(eventsUpToMarker(), std::vector<std::string>{"repaint"});
+}
+
+// The session folder's place taken before zep makes it: a link (anyone can plant
+// one in a folder they may write) or another user's folder (root only: chown).
+TEST(SessionFolder, APlaceTakenByAnotherUserLeavesTheVictimUntouched)
+{
+    const fs::path dir = fs::temp_directory_path() / ("zep_planted_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "victim");
+    const bool root = ::geteuid() == 0;
+    for (const char* plant : {"link", "folder"}) {
+        if (std::string(plant) == "folder" && !root)
+            continue;
+        fs::remove_all(dir / "base");
+        fs::create_directories(dir / "base");
+        fs::permissions(dir / "base", fs::perms::all | fs::perms::sticky_bit);
+        if (std::string(plant) == "link") {
+            fs::create_directory_symlink(dir / "victim", dir / "base" / "zep");
+        } else {
+            fs::create_directories(dir / "base" / "zep");
+            fs::permissions(dir / "base" / "zep", fs::perms::all);
+            ASSERT_EQ(::chown((dir / "base" / "zep").c_str(), 65534, 65534), 0);
+        }
+        TemporaryFolder folder({(dir / "base").string(), {"zep"}}, "session-");
+        EXPECT_EQ(folder.fd(), -1) << plant;
+        folder.remove();
+        EXPECT_TRUE(fs::is_empty(dir / "victim")) << plant;
+        if (std::string(plant) == "folder") {
+            EXPECT_TRUE(fs::is_empty(dir / "base" / "zep")) << plant;
+            EXPECT_EQ(fs::status(dir / "base" / "zep").permissions() & fs::perms::all, fs::perms::all) << plant;
+        }
+    }
+    fs::remove_all(dir);
+    if (!root)
+        GTEST_SKIP() << "another user's folder needs root to plant";
+}
+
 TEST(CommandChannel, ACommandIsAbandonedWhenTheConnectionIsShutDown)
 {
     // The session's close shuts the socket down while a long command runs.
@@ -393,7 +540,9 @@ TEST(CommandChannel, ACommandIsAbandonedWhenTheConnectionIsShutDown)
         link.tabhote[std::size_t(i)] = link.tabpc[std::size_t(i)] = uint8_t(i);
     RecordingWindows windows;
     RecordingDesktop desktop;
-    CommandReader reader(link, "/nonexistent", windows, desktop);
+    SwitchConsent consent;
+    TemporaryFolder folder({"/nonexistent", {}}, "session-");
+    CommandReader reader(link, folder, windows, desktop, consent);
     std::thread t([&] { reader.run(); });
     for (std::string f : {"*CMD", "SYSTEM sleep 30"}) {
         Bytes b(f.begin(), f.end());

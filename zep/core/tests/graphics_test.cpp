@@ -17,6 +17,8 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <unistd.h>
 
 namespace zep::core::test {
@@ -130,7 +132,7 @@ protected:
     hostlink::Connection hostFd;
     hostlink::LinkState link;
     LinkChannel channel{link};
-    CachedFetch fetch{(fs::temp_directory_path() / "unused").string()};
+    CachedFetch fetch{zep::PrivatePlace{(fs::temp_directory_path() / "unused").string(), {}}};
     RecordingGraphics display;
     std::unique_ptr<GraphicsLayer> layer;
     std::thread hostThread;
@@ -145,7 +147,7 @@ protected:
     void SetUp() override
     {
         GraphicsTest::SetUp();
-        cached = std::make_unique<CachedFetch>(download.string());
+        cached = std::make_unique<CachedFetch>(zep::PrivatePlace{dir.string(), {"127.0.0.1"}});
         layer = std::make_unique<GraphicsLayer>(dir.string(), download.string(), *cached, display);
     }
     std::unique_ptr<CachedFetch> cached;
@@ -344,6 +346,51 @@ TEST_F(ObjectMessageTest, FetchUsesTheCacheAndStaysInTheDownloadFolder)
     EXPECT_EQ(readFile(dir / "outside/keep.gif"), "mine");
     EXPECT_FALSE(fs::exists(dir / "x.gif"));
     EXPECT_TRUE(layer->objects()[0].pictureFile.empty());
+}
+
+// What a hostile host or another local user may try on the cache: every refusal
+// is answered "current", so the host sends nothing and the next item follows.
+TEST_F(ObjectMessageTest, FetchRefusesHugeFilesControlCharactersAndPlantedEntries)
+{
+    fs::create_directories(dir / "outside");
+    std::ofstream(dir / "outside/keep.gif") << "mine";
+    fs::create_directories(download / "IMAGES");
+    fs::create_symlink(dir / "outside/keep.gif", download / "IMAGES/lien.gif");
+    // A cached file that is not ours, with the announced size and date.
+    const bool root = ::geteuid() == 0;
+    std::ofstream(download / "IMAGES/autre.gif") << gif;
+    struct timespec when[2] = {{time_t(kDate), 0}, {time_t(kDate), 0}};
+    ::utimensat(AT_FDCWD, (download / "IMAGES/autre.gif").c_str(), when, 0);
+    if (root)
+        ASSERT_EQ(::chown((download / "IMAGES/autre.gif").c_str(), 65534, 65534), 0);
+    auto image = [&](uint32_t size, const std::string& file, const std::string& content) {
+        send(text("IMG"));
+        send({5, 20, 4});
+        receive();
+        send(cat({{5, 60, 5}, description(size), name("IMAGES"), name(""), name(""), text(file)}));
+        serve(content);
+    };
+    host([&] {
+        image(0xFFFFFFFFu, "enorme.gif", "never sent");
+        image(hostlink::kMaxHostFile + 1, "grand.gif", "never sent");
+        image(uint32_t(gif.size()), "ligne\nsuite.gif", gif);
+        image(uint32_t(gif.size()), "lien.gif", gif);
+        image(uint32_t(gif.size()), "autre.gif", gif);
+        send(end);
+    });
+    ASSERT_TRUE(objectMessage());
+    EXPECT_EQ(answers, (std::vector<uint8_t>{0, 0, 0, 1, uint8_t(root ? 1 : 0)}));
+    EXPECT_FALSE(fs::exists(download / "IMAGES/enorme.gif"));
+    EXPECT_FALSE(fs::exists(download / "IMAGES/grand.gif"));
+    EXPECT_EQ(readFile(dir / "outside/keep.gif"), "mine") << "a link in the cache is replaced, never followed";
+    EXPECT_FALSE(fs::is_symlink(download / "IMAGES/lien.gif"));
+    EXPECT_EQ(readFile(download / "IMAGES/lien.gif"), gif);
+    struct stat st {};
+    ASSERT_EQ(::stat((download / "IMAGES/autre.gif").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid()) << "another user's file is fetched anew, not reused";
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(download.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 TEST_F(ObjectMessageTest, ShortFileFrameDiscardsThePairsBeforeIt)

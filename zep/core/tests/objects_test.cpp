@@ -109,6 +109,30 @@ TEST(ObjectGeometry, PicturePlacedOnTheGrid)
     EXPECT_EQ(objectGeometry(8, 16, 2, 2, 4, std::nullopt), (ObjectGeometry{8, 16, 34, 34, 32, 32}));
 }
 
+// A header may announce any size: beyond the bounds only the frame shows, a
+// square no wider than the bound, and nothing is decoded.
+TEST(ObjectGeometry, PicturesBeyondTheBoundsGetTheEmptyFrame)
+{
+    struct Case {
+        const char* what;
+        int cellWidth, widthCols;
+        std::optional<PictureSize> size;
+        ObjectGeometry expected;
+    } cases[] = {
+        {"1 x 65535 in 30 columns", 8, 30, PictureSize{1, 65535}, {0, 0, 242, 242, 240, 240, true}},
+        {"65535 x 65535", 8, 30, PictureSize{65535, 65535}, {0, 0, 242, 242, 240, 240, true}},
+        {"8192 x 8192: the bound itself, 64 Mpixels", 8, 30, PictureSize{8192, 8192}, {0, 0, 242, 242, 240, 240, true}},
+        {"within the bounds, too tall once scaled", 8, 30, PictureSize{10, 400}, {0, 0, 242, 242, 240, 240, true}},
+        {"the tallest that fits", 8, 30, PictureSize{240, 8192}, {0, 0, 242, 8194, 240, 8192, false}},
+        {"too wide a window", 100, 255, std::nullopt, {0, 0, 8194, 8194, 8192, 8192, true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(objectGeometry(c.cellWidth, 16, 1, 1, c.widthCols, c.size), c.expected) << c.what;
+    EXPECT_TRUE(pictureWithinBounds(4096, 8192));
+    EXPECT_FALSE(pictureWithinBounds(8193, 1));
+    EXPECT_FALSE(pictureWithinBounds(0, 1));
+}
+
 class ScreenValueTest : public TerminalTest {
 protected:
     void SetUp() override

@@ -113,7 +113,9 @@ protected:
     {
         auto all = hostArgs();
         all.insert(all.end(), args.begin(), args.end());
-        auto p = std::make_unique<ScriptProcess>(kProgram, all, std::vector<std::string>{"ZEP_PASSWORD=" + password});
+        auto p = std::make_unique<ScriptProcess>(
+            kProgram, all,
+            std::vector<std::string>{"ZEP_PASSWORD=" + password, "XDG_CACHE_HOME=" + (dir / "cache").string()});
         EXPECT_TRUE(p->started());
         return p;
     }
@@ -402,7 +404,7 @@ TEST_F(ZepscriptE2E, EntryFormFieldsFollowTheirRulesIntoTheDatabase)
 
 TEST_F(ZepscriptE2E, GraphicalMessagesAreDeclinedAndTheStreamStaysInStep)
 {
-    const fs::path downloads = fs::path(ZEP_BIN_DIR) / "127.0.0.1";
+    const fs::path downloads = dir / "cache/zep/127.0.0.1";
     auto listing = [&] {
         std::map<std::string, fs::file_time_type> files;
         std::error_code ec;

@@ -91,9 +91,22 @@ protected:
               / ("zepsession_" + std::to_string(::getpid()) + "_"
                  + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
-        fs::create_directories(dir);
-        options.programFolder = dir.string();
+        fs::create_directories(dir / "config" / "zep");
         options.traceFolder = dir.string();
+        options.sessionFolders = {dir.string(), {"run"}};
+        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    }
+    void settings(const std::string& text) { std::ofstream(dir / "config" / "zep" / "tls.ini") << text; }
+    std::string settings()
+    {
+        std::ifstream in(dir / "config" / "zep" / "tls.ini");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void stop()
+    {
+        session.reset();
+        host.close();
+        commandHost.close();
     }
     void TearDown() override
     {
@@ -493,6 +506,13 @@ struct ThreadWindows : core::CommandWindows {
     void colourPostit(int, uint32_t) override { note("colour"); }
     std::optional<std::string> chooseFile() override { return std::nullopt; }
     void repaint() override { note("repaint"); }
+    bool askUser(const std::string& question) override
+    {
+        note("ask " + question.substr(0, question.find('.')));
+        return answer;
+    }
+    void showNotice(const std::string& text) override { note("notice " + text); }
+    bool answer = false;
 };
 
 TEST_F(SessionTest, CommandChannelWindowWorkRunsOnTheOwnerThread)
@@ -529,10 +549,67 @@ TEST_F(SessionTest, CommandChannelWindowWorkRunsOnTheOwnerThread)
               "*POSTIT   SAVE      CLIENTS   NOTE                99/99/99");
 }
 
+// A host runs commands on the PC only with the user's leave, kept in tls.ini:
+// the profile's commandes=O asks once, a script or a profile without it never asks.
+TEST_F(SessionTest, HostCommandsNeedTheUsersConsent)
+{
+    struct Case {
+        const char* what;
+        std::string settings; // tls.ini before
+        bool ask;             // the profile's commandes=O
+        bool answer;          // the user's
+        bool ran;
+        std::vector<std::string> calls; // besides the repaints
+        std::string after;    // tls.ini afterwards holds this
+    };
+    const std::string notice = "notice L'h\xF4te localhost (port 4400) a demand\xE9 d'ex\xE9" "cuter une commande";
+    const std::string question = "ask L'h\xF4te localhost (port 4400) demande \xE0 ex\xE9" "cuter des commandes sur ce poste";
+    const Case cases[] = {
+        {"nothing said, nothing asked", "", false, false, false, {notice}, ""},
+        {"the user said no in tls.ini", "[localhost]\ncommandes=N\n", true, true, false, {notice}, ""},
+        {"the profile asks: no", "", true, false, false, {question}, "[localhost:4400]\ncommandes=N"},
+        {"the profile asks: yes", "", true, true, true, {question}, "[localhost:4400]\ncommandes=O"},
+        {"tls.ini says yes for the address", "[127.0.0.1:4400]\ncommandes=O\n", false, false, true, {}, ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path ran = dir / "ran";
+        fs::remove(ran);
+        settings(c.settings);
+        ThreadWindows windows;
+        windows.answer = c.answer;
+        core::Desktop desktop;
+        idsession = "S1";
+        start([&](Session& s) { s.setChannel(std::make_unique<CommandChannel>(windows, desktop, c.ask)); });
+        auto command = [&](std::string text) {
+            Bytes b(text.begin(), text.end());
+            ASSERT_EQ(hostlink::envtrame(commandHost, b.data(), int(b.size()), 0), 0);
+        };
+        // Twice: the user is asked and told once a session.
+        for (int i = 0; i < 2; ++i) {
+            command("*CMD");
+            command("SYSTEM touch '" + ran.string() + "'");
+        }
+        command("*POSTIT   AFFICHE             *LAST");
+        ASSERT_TRUE(serve([&] { return !windows.calls.empty() && windows.calls.back().first == "arrange"; }))
+            << c.what;
+        std::vector<std::string> calls;
+        for (auto& [what, thread] : windows.calls) {
+            EXPECT_EQ(thread, std::this_thread::get_id()) << c.what << ": " << what;
+            if (what != "repaint" && what != "arrange")
+                calls.push_back(what.rfind("notice", 0) == 0 ? what.substr(0, notice.size()) : what);
+        }
+        EXPECT_EQ(calls, c.calls) << c.what;
+        EXPECT_EQ(fs::exists(ran), c.ran) << c.what;
+        EXPECT_NE(settings().find(c.after), std::string::npos) << c.what << ": " << settings();
+        stop();
+    }
+}
+
 TEST_F(SessionTest, CloseEndsTheCommandChannelWhileACommandRuns)
 {
     ThreadWindows windows;
     core::Desktop desktop;
+    settings("[localhost]\ncommandes=O\n");
     idsession = "S1";
     start([&](Session& s) { s.setChannel(std::make_unique<CommandChannel>(windows, desktop)); });
     for (std::string text : {"*CMD", "SYSTEM sleep 30"}) {

@@ -15,6 +15,9 @@ void DemoHostFixture::SetUp()
     fs::create_directories(dir / "data");
     // The user's own settings (key map, sealing key) stay inside the test.
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    // So do the host's files and the session folders.
+    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
     ASSERT_TRUE(demohost::addUser((dir / "data").string(), kUser, kPassword));
     options.dataFolder = (dir / "data").string();
     options.demoFiles = std::string(ZEP_BIN_DIR) + "/demofiles";

@@ -56,6 +56,18 @@ protected:
         note->Centr1Click();
         return note;
     }
+    // The demo host again, behind TLS with this certificate, tracing into trace.txt.
+    void serveTls(const tlstest::Pem& cert)
+    {
+        const auto files = tlstest::write(cert, dir.string(), "host");
+        server->stop();
+        options.tlsCertificate = files.certificate;
+        options.tlsKey = files.key;
+        options.tracePath = (dir / "trace.txt").string();
+        server = std::make_unique<demohost::Server>(options);
+        std::string error;
+        ASSERT_TRUE(server->start(&error)) << error;
+    }
     static uint32_t keyColour(const zep::ui::Tfpostit* note)
     {
         return zep::ui::toBgr(note->jdate->palette().color(QPalette::Base));
@@ -274,18 +286,76 @@ TEST_F(UiDemoHostTest, ADeletedNoteDoesNotComeBack)
     EXPECT_EQ(form->postits().count(), 0);
 }
 
+// Option 7 pushes a document to the PC. Without the user's leave for this host it
+// is refused and the user told; the profile's commandes=O asks once, the answer
+// goes to tls.ini, and the file written is handed to the desktop's opener, not run.
+TEST_F(UiDemoHostTest, APushedDocumentNeedsTheUsersLeaveForTheHost)
+{
+    fs::create_directories(dir / "bin");
+    std::ofstream(dir / "bin/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << (dir / "ouvert.part").string()
+                                        << "\" && mv \"" << (dir / "ouvert.part").string() << "\" \""
+                                        << (dir / "ouvert").string() << "\"\n";
+    fs::permissions(dir / "bin/xdg-open", fs::perms::owner_all);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray((dir / "bin").c_str()) + ":" + oldPath);
+    auto screenHas = [&](const std::string& text) {
+        for (int r = 1; r <= 24; ++r)
+            if (row(r).find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    auto option7 = [&] {
+        QTest::keyClick(form->view(), Qt::Key_7);
+        QTest::keyClick(form->view(), Qt::Key_Return);
+        EXPECT_TRUE(waitFor([&] { return screenHas("Document Bienvenue.txt envoy") || screenHas("Envoi refus"); },
+                            15000));
+    };
+    const QString port = QString::number(server->port());
+
+    toMenu();
+    option7();
+    EXPECT_TRUE(screenHas("Envoi refus\xE9 : Fichier refus\xE9 : l'utilisateur n'autorise pas")) << row(18);
+    ASSERT_TRUE(waitFor([&] { return !messages.empty(); }));
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral(" Autorisation de l'hôte|L'hôte 127.0.0.1 (port ") + port
+                                       + QStringLiteral(") a demandé d'exécuter une commande ou d'ouvrir un fichier "
+                                                        "sur ce poste : refusé. Pour l'autoriser : commandes=O")))
+        << messages[0].toStdString();
+    EXPECT_FALSE(fs::exists(fs::path(form->tempFolder()) / "Bienvenue.txt"));
+    form->close();
+    ASSERT_TRUE(waitFor([&] { return form.isNull() && dialog->bcon->isEnabled(); }));
+    messages.clear();
+
+    // The profile asks; the user says yes (the message hook answers yes).
+    state.profile.commandes = true;
+    logOn();
+    option7();
+    EXPECT_TRUE(screenHas("Document Bienvenue.txt envoy")) << row(18);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral(" Autorisation de l'hôte|L'hôte 127.0.0.1 (port ") + port
+                                       + QStringLiteral(") demande à exécuter des commandes sur ce poste.\n\nLa "
+                                                        "liaison n'est pas chiffrée")))
+        << messages[0].toStdString();
+    std::ifstream settings(dir / "config/zep/tls.ini");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(settings)), {}),
+              "[127.0.0.1:" + port.toStdString() + "]\ncommandes=O\n");
+    const fs::path pushed = fs::path(form->tempFolder()) / "Bienvenue.txt";
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "ouvert"); }, 15000));
+    std::ifstream opened(dir / "ouvert");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(opened)), {}), pushed.string() + "\n");
+    EXPECT_EQ(fs::status(pushed).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(pushed.parent_path().parent_path(), dir / "cache/zep") << "the session folder is the user's own";
+    const fs::path session = pushed.parent_path();
+    form->close();
+    ASSERT_TRUE(waitFor([&] { return form.isNull(); }));
+    EXPECT_FALSE(fs::exists(session)) << "removed with the session";
+    qputenv("PATH", oldPath);
+}
+
 // The same host behind TLS, its self-signed certificate pinned in the profile.
 TEST_F(UiDemoHostTest, TlsSessionWithThePinnedCertificateOnly)
 {
     const auto cert = tlstest::selfSigned({"127.0.0.1"});
-    const auto files = tlstest::write(cert, dir.string(), "host");
-    server->stop();
-    options.tlsCertificate = files.certificate;
-    options.tlsKey = files.key;
-    options.tracePath = (dir / "trace.txt").string();
-    server = std::make_unique<demohost::Server>(options);
-    std::string error;
-    ASSERT_TRUE(server->start(&error)) << error;
+    serveTls(cert);
 
     // Another certificate's fingerprint: refused before the password leaves.
     state.profile.tls = {std::string("O"), std::string(64, 'A')};
@@ -312,6 +382,34 @@ TEST_F(UiDemoHostTest, TlsSessionWithThePinnedCertificateOnly)
             first += line + "\n";
     EXPECT_NE(first.find("TLS refusé"), std::string::npos) << first;
     EXPECT_EQ(first.find("octets"), std::string::npos) << "no frame either way: " << first;
+}
+
+// A profile is a file people hand over: tls=N in it does not turn off the TLS
+// the user's tls.ini asks for this host. Refused before any connection.
+TEST_F(UiDemoHostTest, AProfileCannotTurnOffTheTlsOfTlsIni)
+{
+    const auto cert = tlstest::selfSigned({"127.0.0.1"});
+    serveTls(cert);
+    fs::create_directories(dir / "config/zep");
+    std::ofstream(dir / "config/zep/tls.ini")
+        << "[127.0.0.1:" << server->port() << "]\ntls=O\nempreinte="
+        << hostlink::fingerprintText(tlstest::fingerprintOf(cert.certificate)) << "\n";
+
+    state.profile.tls = {std::string("N"), std::nullopt};
+    connectClick();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral(" Oh Oh Oh|Réglage TLS refusé pour 127.0.0.1 : le fichier demande tls=N, "
+                                          "mais tls.ini exige TLS pour cet hôte"));
+    EXPECT_FALSE(dialog->sessionWindow());
+    std::ifstream trace(dir / "trace.txt");
+    const std::string traced((std::istreambuf_iterator<char>(trace)), {});
+    EXPECT_EQ(traced.find("connexion"), std::string::npos) << "the host saw no connection: " << traced;
+    messages.clear();
+
+    state.profile.tls = {};
+    logOn();
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" Chiffré (TLS)   DSP01")))
+        << form->windowTitle().toStdString();
 }
 
 } // namespace

@@ -115,6 +115,9 @@ void SessionFixture::SetUp()
     // The user's own settings (key map, sealing key) stay inside the test.
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    // So do the host's files and the session folders.
+    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
     state.programFolder = dir.string();
     state.programPath = (dir / "zep").string();
     zep::ui::setMessageHook([this](const QString& caption, const QString& text) {

@@ -73,7 +73,7 @@ protected:
         DemoHostFixture::TearDown();
     }
 
-    fs::path download() const { return dir / "127.0.0.1"; }
+    fs::path download() const { return dir / "cache/zep/127.0.0.1"; }
     zep::ui::ObjectWindows& windows() { return form->objectWindows(); }
     const zep::core::ObjectTable& table() { return form->graphics().objects(); }
     bool objectsShown(int count)
@@ -230,7 +230,7 @@ TEST_F(UiObjectsTest, EdgeCasesAreRefusedOrDropped)
     ASSERT_NE(row(1).find("Cas limites"), std::string::npos) << row(1);
     ASSERT_TRUE(waitFor([&] { return table().created() >= 3 && unlocked(); }));
     // The picture named with ".." is refused: nothing written, no picture shown.
-    EXPECT_EQ(answers(), (std::vector<std::string>{"../../hors.jpg=0", "notice.txt=0"}));
+    EXPECT_EQ(answers(), (std::vector<std::string>{"../../hors.jpg=0", "notice.txt=0", "haute.gif=1"}));
     EXPECT_FALSE(fs::exists(dir / "hors.jpg"));
     EXPECT_FALSE(fs::exists(dir.parent_path() / "hors.jpg"));
     for (const auto& entry : fs::recursive_directory_iterator(dir))
@@ -254,6 +254,44 @@ TEST_F(UiObjectsTest, EdgeCasesAreRefusedOrDropped)
     QTest::mouseDClick(windowOf(zep::core::kKindExcel), Qt::LeftButton);
     QTest::qWait(500);
     EXPECT_FALSE(fs::exists(dir / "docrun.e"));
+}
+
+// 35 bytes announcing 1 x 65535 pixels, shown 30 columns wide: sized from the
+// header that would be a window millions of pixels tall. Only the frame shows.
+TEST_F(UiObjectsTest, ATallPictureShowsTheEmptyFrameInLittleMemory)
+{
+    openObjectPage();
+    answers();
+    // The peak of this process's memory counts from here.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    press(Qt::Key_F9);
+    ASSERT_NE(row(1).find("Cas limites"), std::string::npos) << row(1);
+    const std::string tall = (download() / "ZEP/IMAGES/haute.gif").string();
+    int slot = -1;
+    ASSERT_TRUE(waitFor([&] {
+        for (int i = 0; i < table().created(); ++i)
+            if (table()[i].pictureFile == tall && windows().window(i) && windows().window(i)->isVisible())
+                slot = i;
+        return slot >= 0;
+    }));
+    EXPECT_EQ(fs::file_size(tall), 35u);
+    zep::ui::Tfgif* w = windows().window(slot);
+    EXPECT_EQ(w->pictureSize(), (zep::core::PictureSize{1, 65535}));
+    EXPECT_FALSE(w->igif()->isVisible()) << "no picture in the frame";
+    EXPECT_EQ(w->width(), 30 * form->view()->cellWidth() + 2);
+    EXPECT_EQ(w->height(), w->width()) << "the empty frame is square";
+    // Painted, in a window shown on screen.
+    form->repaint();
+    QImage shot = form->grab().toImage();
+    QPoint corner = w->mapTo(form, QPoint(0, 0));
+    EXPECT_EQ(shot.pixelColor(corner + QPoint(0, 5)), QColor(0, 255, 0)) << "the green frame";
+    long peakKb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            peakKb = std::stol(line.substr(6));
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 200 * 1024) << "peak memory in kB";
 }
 
 TEST_F(UiObjectsTest, ScreenAndSessionPicturesInEveryMode)
@@ -331,7 +369,8 @@ TEST_F(UiObjectsTest, DoubleClicksStartTheirActions)
     EXPECT_EQ(urls.urls[1], QUrl(QString::fromStdString(mail), QUrl::TolerantMode).toString());
 
     QTest::mouseDClick(windowOf(zep::core::kKindShell), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "soffice.args"); }));
+    // The shell makes the file before the program writes it.
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dir / "soffice.args") && !readFile(dir / "soffice.args").empty(); }));
     EXPECT_EQ(readFile(dir / "soffice.args"), "--view\n" + (download() / "ZEP/DOCS/notice.txt").string() + "\n");
 
     // A picture has no action.

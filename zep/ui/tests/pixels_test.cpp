@@ -3,7 +3,12 @@
 
 #include "fixture.h"
 
+#include "zep/ui/picture.h"
+
 #include <QImage>
+#include <QImageReader>
+
+#include <fstream>
 
 using namespace zeptest;
 
@@ -113,6 +118,54 @@ TEST_F(UiPixelsTest, TheBackgroundPictureCoversTheWholeScreenArea)
     for (QPoint p : {QPoint(3, img.height() - 3), QPoint(img.width() / 2, img.height() - 3),
                      QPoint(img.width() - 3, img.height() - 3)})
         EXPECT_EQ(img.pixelColor(p), QColor(200, 120, 40)) << p.x() << "," << p.y();
+}
+
+// Every format a host sends reads its size from the header, so it can be bounded.
+TEST_F(UiPixelsTest, EachPictureFormatIsReadAtTheSizeItIsShown)
+{
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(QColor(200, 120, 40));
+    std::vector<QString> files{QString::fromStdString(std::string(ZEP_BIN_DIR) + "/interne/web.gif")};
+    for (const char* format : {"jpg", "bmp", "ico", "png"}) {
+        files.push_back(QString::fromStdString((dir / ("image." + std::string(format))).string()));
+        ASSERT_TRUE(picture.save(files.back(), format)) << format;
+    }
+    for (const QString& file : files) {
+        QSize natural = QImageReader(file).size();
+        EXPECT_TRUE(natural.isValid()) << file.toStdString();
+        EXPECT_EQ(zep::ui::readPicture(file).size(), natural) << file.toStdString();
+        EXPECT_EQ(zep::ui::readPicture(file, QSize(10, 5)).size(), QSize(10, 5)) << file.toStdString();
+    }
+}
+
+// The host's picture behind the screen: one announcing more than the bounds is
+// never decoded; a tall narrow one within them is scaled only where it shows.
+TEST_F(UiPixelsTest, BackgroundPicturesAreBoundedAndScaledOnlyWhereTheyShow)
+{
+    startSession();
+    showEntryForm();
+    auto* view = form->view();
+    const QString tallGif = QString::fromStdString(std::string(ZEP_BIN_DIR) + "/demofiles/haute.gif");
+    EXPECT_FALSE(view->loadPicture(tallGif)) << "1 x 65535 announced: refused from the header";
+
+    // 1 x 8192: at the window's width it would be millions of rows tall.
+    QImage tall(1, 8192, QImage::Format_RGB32);
+    tall.fill(QColor(40, 90, 200));
+    const QString file = QString::fromStdString((dir / "haute.png").string());
+    ASSERT_TRUE(tall.save(file));
+    std::ofstream("/proc/self/clear_refs") << "5";
+    ASSERT_TRUE(view->loadPicture(file));
+    view->pictureOn = true;
+    view->renderScreen();
+    QImage img = shot();
+    EXPECT_EQ(img.pixelColor(3, img.height() - 3), QColor(40, 90, 200));
+    EXPECT_EQ(img.pixelColor(img.width() - 3, 3), QColor(40, 90, 200));
+    long peakKb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            peakKb = std::stol(line.substr(6));
+    EXPECT_LT(peakKb, 200 * 1024) << "peak memory in kB";
 }
 
 } // namespace

@@ -92,6 +92,9 @@ protected:
                                << "\necran=DSP01\nmaj=O\n";
         state.programFolder = program.string();
         state.programPath = (program / "zep").string();
+        // The user's settings (tls.ini, where the answer goes) and caches stay inside the test.
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
         zep::ui::setMessageHook([this](const QString& caption, const QString& text) {
             messages.push_back(caption + "|" + text);
             return QMessageBox::Yes;
@@ -153,7 +156,12 @@ TEST_F(UpdateEndToEnd, NewProgramIsSwappedInAndStartedAgainWithTheSameProfile)
     dialog->show();
     dialog->emop->setText(kPassword);
     dialog->bconClick();
-    ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
+    // The profile's maj=O asks the user once (answered yes), and tls.ini keeps the answer.
+    ASSERT_EQ(messages.size(), 1u) << messages.back().toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral(" Autorisation de l'hôte|L'hôte 127.0.0.1 (port ")
+                                       + QString::number(server->port()) + ") propose de mettre à jour le programme."))
+        << messages[0].toStdString();
+    EXPECT_NE(readFile(root / "config/zep/tls.ini").find("maj=O"), std::string::npos);
     EXPECT_FALSE(dialog->sessionWindow());
 
     auto records = server->updateRecords();
