@@ -6,6 +6,7 @@
 #include "demohost/inbound.h"
 #include "demohost/peer.h"
 #include "demohost/trace.h"
+#include "hostlink/connection.h"
 
 #include <sys/socket.h>
 
@@ -86,11 +87,13 @@ void login(const uint8_t* data, std::size_t size, bool scramble, bool updates)
     });
     static demohost::Trace trace("", true);
     {
-        demohost::Peer peer(fds[1], 1, trace, codec());
+        hostlink::Connection conn(fds[1]);
+        demohost::Peer peer(conn, 1, trace, codec());
         demohost::HandshakeSettings settings{scramble};
         if (updates)
             settings.updateFolder = updateFolder();
         demohost::handshake(peer, settings);
+        conn.release(); // closed below, once the client is done
     }
     ::shutdown(fds[1], SHUT_RDWR);
     client.join();
