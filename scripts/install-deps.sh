@@ -15,6 +15,7 @@ packages=(
   xvfb xauth xdotool x11-utils xdg-utils xdg-user-dirs
   shared-mime-info desktop-file-utils libglib2.0-bin libfile-mimeinfo-perl
   python3-pyftpdlib
+  debhelper devscripts lintian dpkg-dev
 )
 
 missing=()

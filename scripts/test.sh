@@ -29,3 +29,13 @@ cd "$root/$build"
 # A case that fails is run once more; a second failure fails the run. A case that
 # needed the second try still shows its first failure above the summary.
 ctest --output-on-failure -j "$jobs" --repeat until-pass:2
+
+# The Debian packages, built once from this checkout (the programs alone, a build of
+# their own with the packaging's flags), judged by lintian, then tested extracted with
+# their folder read-only. Skipped where the packaging tools are not installed.
+cd "$root"
+if command -v dh >/dev/null && command -v lintian >/dev/null; then
+  bash scripts/package.sh
+else
+  echo "test.sh: debhelper or lintian missing, the packages are not built"
+fi

@@ -13,6 +13,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
     CommandLine cl;
     if (args.empty()) {
         cl.mode = Mode::Choice;
+    } else if (args.size() == 1 && args[0] == "--version") {
+        cl.mode = Mode::Version;
     } else if (args.size() == 1) {
         if (!isBatchSwitch(args[0])) {
             cl.mode = Mode::OpenConfig;

@@ -11,6 +11,7 @@ enum class Mode {
     OpenConfig,  // one configuration file: its dialog
     Batch,       // "/B" and a configuration file
     End,         // "/B" alone, or arguments that mean nothing: end at once
+    Version,     // "--version": print it and end
 };
 
 struct CommandLine {

@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "common/qt/translations.h"
 #include "common/text.h"
+#include "common/version.h"
 #include "ui/Ubase.h"
 #include "ui/interactive.h"
 
@@ -42,6 +43,10 @@ int main(int argc, char** argv)
     zepxfer::CommandLine cl = zepxfer::parseCommandLine(args);
     if (cl.mode == zepxfer::Mode::End)
         return 0;
+    if (cl.mode == zepxfer::Mode::Version) {
+        std::printf("zepxfer %s\n", zep::version());
+        return 0;
+    }
 
     std::string folder = zep::programFolder();
     std::string library = zepxfer::findLibrary(folder);

@@ -1,8 +1,7 @@
 #include "registrar.h"
 
+#include "datafiles.h"
 #include "execline.h"
-#include "files.h"
-#include "icons.h"
 #include "process.h"
 #include "templates.h"
 
@@ -102,21 +101,9 @@ std::string Registrar::checkPrograms() const
     return {};
 }
 
-std::string Registrar::writeMimePackage() const
-{
-    return writeWhole(places_.dataHome + "/mime/packages/zep.xml", joinLines(mimeinfo()));
-}
+std::string Registrar::writeMimePackage() const { return assocreg::writeMimePackage(places_.dataHome); }
 
-std::string Registrar::writeIcons() const
-{
-    for (const IconFile& icon : iconFiles()) {
-        std::string error = writeWhole(places_.dataHome + "/" + icon.path,
-                                       {reinterpret_cast<const char*>(icon.data), icon.size});
-        if (!error.empty())
-            return error;
-    }
-    return {};
-}
+std::string Registrar::writeIcons() const { return assocreg::writeIcons(places_.dataHome); }
 
 std::string Registrar::writeDesktopEntries() const
 {
@@ -128,8 +115,7 @@ std::string Registrar::writeDesktopEntries() const
     const Entry entries[] = {{"zep", "zep.desktop", lbreg()}, {"zepxfer", "zepxfer.desktop", lbreg2()}};
     for (const Entry& e : entries) {
         auto exec = execQuote(places_.programFolder + "/" + e.program);
-        std::string error = writeWhole(places_.dataHome + "/applications/" + e.file,
-                                       joinLines(fillTemplate(e.lines, exec.value_or(""))));
+        std::string error = writeDesktopEntry(places_.dataHome, e.file, fillTemplate(e.lines, exec.value_or("")));
         if (!error.empty())
             return error;
     }

@@ -6,6 +6,8 @@
 #include "zep/script/options.h"
 #include "zep/script/scriptsession.h"
 
+#include "common/version.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +97,10 @@ int main(int argc, char** argv)
     Options& options = *parsed.options;
     if (options.help) {
         std::cout << usageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "zepscript " << zep::version() << "\n";
         return 0;
     }
 

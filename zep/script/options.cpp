@@ -77,7 +77,7 @@ bool parseSeconds(const std::string& text, std::chrono::milliseconds& out)
 
 std::string usageText()
 {
-    return "Usage : zepscript [PROFIL.zep] [--host H\xC3\x94TE] [--port PORT] [--user UTILISATEUR] [--display \xC3\x89"
+    return "Usage : zepscript [--version] [PROFIL.zep] [--host H\xC3\x94TE] [--port PORT] [--user UTILISATEUR] [--display \xC3\x89"
            "CRAN]\n"
            "                  [--password-fd N] [--timeout SECONDES] [--stop-on-error] [-e COMMANDE]...\n"
            "Le mot de passe vient de la variable ZEP_PASSWORD ou du descripteur --password-fd N,\n"
@@ -116,6 +116,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const char* env
         };
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--stop-on-error") {
             o.stopOnError = true;
         } else if (a == "--password" || a.rfind("--password=", 0) == 0) {
@@ -153,7 +155,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const char* env
             return fail("Un seul profil : " + profile + " ou " + a);
         }
     }
-    if (o.help)
+    if (o.help || o.version)
         return {std::move(o), {}};
 
     std::string error;

@@ -17,6 +17,7 @@ struct Options {
     std::chrono::milliseconds timeout{30000};
     bool stopOnError = false;
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedOptions {

@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/qt/translations.h"
 #include "common/shell.h"
+#include "common/version.h"
 #include "hostlink/update.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -35,6 +37,10 @@ bool updatePending(const std::string& programFolder)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("zep %s\n", zep::version());
+        return 0;
+    }
     zep::ui::AppState st;
     st.programFolder = zep::programFolder();
     st.programPath = zep::programPath();

@@ -93,6 +93,7 @@ TEST(XferConfig, ArgumentsAndCommandLine)
         {{"/b", "a.dlc"}, Mode::Batch, "a.dlc"},
         {{"/X", "a.dlc"}, Mode::End, ""},
         {{"/B", "a.dlc", "b"}, Mode::End, ""},
+        {{"--version"}, Mode::Version, ""},
     };
     for (const Case& c : cases) {
         CommandLine cl = parseCommandLine(c.args);

@@ -306,6 +306,14 @@ TEST_F(ZepscriptE2E, CommandLineMistakesAreUsageErrors)
     }
 }
 
+TEST_F(ZepscriptE2E, VersionIsPrintedWithoutAConnection)
+{
+    ScriptProcess p(kProgram, {"--version"}, {});
+    EXPECT_EQ(p.finish(), 0);
+    EXPECT_TRUE(std::regex_match(p.output(), std::regex("zepscript [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << p.output();
+    EXPECT_EQ(p.errors(), "");
+}
+
 TEST_F(ZepscriptE2E, LostConnectionEndsWithStatusThree)
 {
     auto p = start();

@@ -1,0 +1,7 @@
+#include "version.h"
+
+namespace zep {
+
+const char* version() { return ZEP_VERSION; }
+
+} // namespace zep
