@@ -1,5 +1,6 @@
 #include "safefile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -70,6 +71,45 @@ void Fd::reset(int fd)
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = fd;
+}
+
+std::vector<std::string> confinedParts(std::string_view name)
+{
+    const bool driveLetter = name.size() >= 2 && name[1] == ':'
+                             && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) { return uint8_t(c) < 0x20 || c == 0x7F; });
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || driveLetter || control)
+        return {};
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        if (part == ".." || part == "." || (part.empty() && end < name.size()))
+            return {};
+        if (!part.empty())
+            parts.emplace_back(part);
+        start = end + 1;
+    }
+    return parts;
+}
+
+Fd openFolderPath(int dirfd, const std::vector<std::string>& parts, bool create, mode_t mode)
+{
+    Fd dir(::fcntl(dirfd, F_DUPFD_CLOEXEC, 0));
+    for (const std::string& part : parts) {
+        if (!dir)
+            return dir;
+        Fd next = openFolderAt(dir.get(), part);
+        if (!next && errno == ENOENT && create && (::mkdirat(dir.get(), part.c_str(), mode) == 0 || errno == EEXIST))
+            next = openFolderAt(dir.get(), part);
+        if (!next)
+            return next; // errno says why
+        dir = std::move(next);
+    }
+    return dir;
 }
 
 Fd createFresh(const std::string& path, mode_t mode)

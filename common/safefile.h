@@ -3,13 +3,16 @@
 // O_EXCL|O_NOFOLLOW, folders walked and removed through descriptors, never by
 // following a path twice.
 
+#include <memory>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
 namespace zep {
 
-// An owned file descriptor.
+// An owned file descriptor, closed with its owner.
 class Fd {
 public:
     Fd() = default;
@@ -28,6 +31,22 @@ public:
 private:
     int fd_ = -1;
 };
+
+// An owned stdio stream.
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The parts of a relative name a host or an archive supplies ("/" or "\"
+// between them, one more at the end allowed), or none when it would lead
+// outside its folder or is not plain: an absolute name, a drive letter, a "."
+// or ".." part, an empty part, a control character.
+std::vector<std::string> confinedParts(std::string_view name);
+// The folder below dirfd that parts name, each level opened without following
+// a link; a missing level is made (mode) when create is set. Invalid when a
+// level is missing (errno ENOENT), a link or not a folder.
+Fd openFolderPath(int dirfd, const std::vector<std::string>& parts, bool create, mode_t mode);
 
 // Makes path new for writing: an entry already there (a file, or a link, never
 // its target) is removed first, then the file is created O_EXCL|O_NOFOLLOW.

@@ -334,9 +334,10 @@ std::vector<OutMessage> Application::show(Page page, const std::string& note)
     page_ = page;
     errorCode_ = 0;
     screen_ = build(page, note);
-    // Status text: characters 11 to 20 name the screen.
+    // Status text: the device, then the screen's name where the client reads it.
     std::vector<OutMessage> out;
-    out.push_back({hostlink::kTypeHostText, codec_.fromUtf8(pad(device_, 10) + pad(screenId(), 10))});
+    out.push_back({hostlink::kTypeHostText, codec_.fromUtf8(pad(device_, hostlink::kHostTextScreenAt)
+                                                            + pad(screenId(), hostlink::kHostTextScreenSize))});
     out.push_back(screenMessage(screen_.bytes()));
     return out;
 }

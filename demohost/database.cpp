@@ -1,5 +1,7 @@
 #include "demohost/database.h"
 
+#include "hostlink/protocol.h"
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -131,7 +133,7 @@ int authorizeQuery(void*, int action, const char*, const char* arg2, const char*
 
 // Bounds on what one query may ask of the server.
 constexpr int kMaxValueLength = 1 << 20;
-constexpr int kMaxSqlLength = 0x7FFF;
+constexpr int kMaxSqlLength = hostlink::kMessageCapacity;
 constexpr int kMaxExprDepth = 100;
 } // namespace
 

@@ -14,7 +14,7 @@
 namespace demohost {
 
 namespace {
-constexpr std::size_t kMaxName = 499;
+constexpr std::size_t kMaxName = hostlink::kMaxFileName;
 constexpr int kMaxChar = int(kMaxFrame - kBlockHeaderSize - 2);
 constexpr std::size_t kNameWidth = 30;
 constexpr uint8_t kNothing = 0x00; // a one-byte preparation message: nothing to extract

@@ -10,14 +10,12 @@
 namespace demohost {
 
 namespace {
-constexpr uint8_t kReady = 0x00;
+using hostlink::kAddressSize;
+using hostlink::kCodePageSize;
+using hostlink::kGraphicalSize;
+using hostlink::kPortSize;
 constexpr uint32_t kDefaultCodePage = 1252;
-constexpr std::size_t kCodePageSize = 4;
-constexpr std::size_t kAddressSize = 4;
-constexpr std::size_t kPortSize = 2;
-constexpr std::size_t kGraphicalSize = 1;
 constexpr std::size_t kMaxCredential = 128;
-constexpr std::size_t kSessionIdSize = 26; // as the server draws them
 
 // Reads the rest of a frame whose length is known.
 bool readBody(Peer& peer, std::vector<uint8_t>& body, uint32_t n)
@@ -202,14 +200,14 @@ LoginResult commandChannel(Peer& peer, const HandshakeSettings& settings, uint32
 LoginResult handshake(Peer& peer, const HandshakeSettings& settings)
 {
     LoginResult res;
-    uint8_t ready = kReady;
+    uint8_t ready = hostlink::kReady;
     if (!peer.sendClear(&ready, 1, "prêt"))
         return res;
     std::vector<uint8_t> f;
     uint32_t first;
     if (!readLength(peer, first))
         return res;
-    if (first == kSessionIdSize)
+    if (first == hostlink::kAnswerSessionSize)
         return commandChannel(peer, settings, first);
     if (first != kCodePageSize) {
         peer.fault("code page sur " + std::to_string(first) + " octets au lieu de 4");

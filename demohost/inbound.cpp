@@ -145,14 +145,16 @@ bool validSavedImage(const std::vector<uint8_t>& img, std::string* why)
             *why = w;
         return false;
     };
+    using namespace hostlink;
     if (img.size() < kScreenStateSize)
         return fail("image d'écran de " + std::to_string(img.size()) + " octets, moins que les 48 de l'état");
     unsigned fields = le16(img.data()), size = le16(img.data() + 2), rows = le16(img.data() + 4),
              cols = le16(img.data() + 6);
-    if (!((rows == 24 && cols == 80) || (rows == 27 && cols == 132)) || size != rows * cols)
+    if (!((rows == kSmallRows && cols == kSmallCols) || (rows == kLargeRows && cols == kLargeCols))
+        || size != rows * cols)
         return fail("image d'écran: géométrie " + std::to_string(rows) + " x " + std::to_string(cols) + " pour "
                     + std::to_string(size) + " cellules");
-    if (fields > 1800)
+    if (fields > unsigned(kMaxFields))
         return fail("image d'écran: " + std::to_string(fields) + " zones");
     std::size_t expected = kScreenStateSize + size + kFieldRecordSize * fields;
     if (img.size() != expected)

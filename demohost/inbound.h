@@ -4,6 +4,8 @@
 
 #include "demohost/stream5250.h"
 
+#include "hostlink/protocol.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,9 +53,7 @@ struct Expect {
 // Any byte sequence is accepted as input; what does not fit is Bad with a reason.
 Inbound parseInbound(const std::vector<uint8_t>& rec, const Expect& expect);
 
-constexpr std::size_t kScreenStateSize = 48;
-constexpr std::size_t kFieldRecordSize = 28;
-// A saved-screen image: 48 bytes of state, the buffer, 28 bytes per field.
+// A saved-screen image: the state, the buffer, one record per field.
 bool validSavedImage(const std::vector<uint8_t>& image, std::string* why);
 
 } // namespace demohost

@@ -114,28 +114,28 @@ GraphicsScript ObjectPages::objects() const
     auto icon = [](int row, int col = kIconCol) { return std::vector<uint8_t>{u8(row), u8(col), kIconWidth}; };
     g.reset();
 
-    g.kind("WEB");
+    g.kind(hostlink::kKindWeb);
     g.frame(cat({anchor(kWeb), icon(kWeb.row)}));
 
-    g.kind("EMA");
-    g.frame(cat({anchor(kMailTo), icon(kMailTo.row), g.name("MAILTO")}));
+    g.kind(hostlink::kKindMail);
+    g.frame(cat({anchor(kMailTo), icon(kMailTo.row), g.name(hostlink::kMailTo)}));
     g.frame(cat({anchor(kMailCc), icon(kMailTo.row), g.name("CC")}));
     g.frame(cat({anchor(kMailSubject), icon(kMailTo.row), g.name("SUBJECT")}));
-    g.frame(cat({anchor(kMailBody), icon(kMailTo.row), g.name("BODY")}));
+    g.frame(cat({anchor(kMailBody), icon(kMailTo.row), g.name(hostlink::kMailBody)}));
     g.frame({0});
 
     // The notice, opened read-only by the office.
-    g.kind("SHE");
-    g.frame(cat({g.name("PGM"), anchor(kNotice), icon(kNotice.row), g.text("soffice")}));
-    g.frame(cat({g.name("PARAM"), anchor(kNotice), icon(kNotice.row), g.text("--view")}));
-    g.frame(cat({g.name("FIC"), anchor(kNotice), icon(kNotice.row)}));
+    g.kind(hostlink::kKindShell);
+    g.frame(cat({g.name(hostlink::kShellProgram), anchor(kNotice), icon(kNotice.row), g.text("soffice")}));
+    g.frame(cat({g.name(hostlink::kShellParameter), anchor(kNotice), icon(kNotice.row), g.text("--view")}));
+    g.frame(cat({g.name(hostlink::kShellFile), anchor(kNotice), icon(kNotice.row)}));
     g.request(kNotice.text, kNotice.length);
     g.frame(cat({GraphicsScript::description(file(kNoticeFile)), g.name("ZEP"), g.name("DOCS"), g.name(""),
                  g.text(kNoticeFile)}));
     g.serve(file(kNoticeFile), kNoticeFile);
     g.frame({0});
 
-    g.kind("IMG");
+    g.kind(hostlink::kKindImage);
     g.frame(anchor(kLogo));
     g.request(kLogo.text, kLogo.length);
     g.frame(cat({{19, 50, 20}, GraphicsScript::description(file(kLogoFile)), g.name("ZEP"),
@@ -143,21 +143,21 @@ GraphicsScript ObjectPages::objects() const
     g.serve(file(kLogoFile), kLogoFile);
 
     // The letter: the template with the first variable, then one more variable.
-    g.kind("WOR");
+    g.kind(hostlink::kKindWord);
     g.frame(cat({g.name("ZEP"), g.name("MODELES"), g.name(""), icon(kName.row),
                  GraphicsScript::description(file(kLetterFile)), g.text(kLetterFile)}));
     g.serve(file(kLetterFile), kLetterFile);
     g.frame(cat({anchor(kName), g.text("NOM")}));
-    g.kind("WOR");
+    g.kind(hostlink::kKindWord);
     g.frame(cat({anchor(kCity), g.text("VILLE")}));
 
     const std::string rows = std::to_string(1000 + std::size(kSales)).substr(1);
-    g.kind("CHA");
+    g.kind(hostlink::kKindChart);
     g.frame(cat({g.name(""), g.name(""), g.name(""), icon(kTableRow, 58), g.text(rows), g.text("Ventes")}));
     g.frame(cat({{u8(kTableRow), u8(kRegionCol), u8(kRegionLength)}, g.name("Label"),
                  {u8(kTableRow), u8(kAmountCol), u8(kAmountLength)}, g.name("Value")}));
 
-    g.kind("EXC");
+    g.kind(hostlink::kKindExcel);
     g.frame(cat({g.name(""), g.name(""), g.name(""), icon(kTableRow, 64), g.text(rows)}));
     g.frame(cat({{u8(kTableRow), u8(kRegionCol), u8(kRegionLength)}, g.name("Label")}));
     g.frame(cat({{u8(kTableRow), u8(kAmountCol), u8(kAmountLength)}, g.name("Value")}));
@@ -179,7 +179,7 @@ GraphicsScript ObjectPages::checks() const
     };
     g.reset();
     // A picture named outside the download folder.
-    g.kind("IMG");
+    g.kind(hostlink::kKindImage);
     g.frame({u8(kOutside.row), u8(kOutside.col), u8(kOutside.length)});
     g.request(kOutside.text, kOutside.length);
     g.frame(cat({{u8(kOutside.row), 60, 8}, GraphicsScript::description(file(kLogoFile)), g.name(".."),
@@ -189,18 +189,18 @@ GraphicsScript ObjectPages::checks() const
     // A program, then a file frame too short: the program is forgotten.
     std::vector<uint8_t> at{u8(kForgotten.row), u8(kForgotten.col), u8(kForgotten.length),
                             u8(kForgotten.row), kIconCol, kIconWidth};
-    g.kind("SHE");
-    g.frame(cat({g.name("PGM"), at, g.text("oublie")}));
-    g.frame(cat({g.name("FICFIX"), at}));
+    g.kind(hostlink::kKindShell);
+    g.frame(cat({g.name(hostlink::kShellProgram), at, g.text("oublie")}));
+    g.frame(cat({g.name(hostlink::kShellFixedFile), at}));
     g.frame(g.text("trop court"));
-    g.frame(cat({g.name("FICFIX"), at}));
+    g.frame(cat({g.name(hostlink::kShellFixedFile), at}));
     g.frame(cat({GraphicsScript::description(file(kNoticeFile)), g.name("ZEP"), g.name("DOCS"), g.name(""),
                  g.text(kNoticeFile)}));
     g.serve(file(kNoticeFile), kNoticeFile);
     g.frame({0});
 
     // A spreadsheet whose column list is empty.
-    g.kind("EXC");
+    g.kind(hostlink::kKindExcel);
     g.frame(cat({g.name(""), g.name(""), g.name(""), {9, u8(kIconCol), kIconWidth}, g.text("004")}));
     g.frame({0});
 

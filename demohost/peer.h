@@ -6,6 +6,7 @@
 #include "demohost/trace.h"
 
 #include "hostlink/connection.h"
+#include "hostlink/protocol.h"
 
 #include <chrono>
 #include <cstdint>
@@ -16,7 +17,7 @@
 namespace demohost {
 
 // Largest frame body a client may send (its message buffer).
-constexpr std::size_t kMaxFrame = 0x7FFF;
+constexpr std::size_t kMaxFrame = hostlink::kMessageCapacity;
 
 enum class Rx {
     Ok,

@@ -59,16 +59,12 @@ void seedObjectFiles(const std::string& from, const std::string& to)
 
 // Handshake and library operations must progress; a session at its screen may idle.
 constexpr int kLoginTimeout = 120;
-constexpr std::size_t kDeviceWidth = 10;
-constexpr std::size_t kSessionIdWidth = 26;
-constexpr std::size_t kTitleWidth = 20;
 constexpr const char* kTitle = "Zep DEMOHOST";
 constexpr const char* kBadLogin = "Utilisateur ou mot de passe incorrect.";
 // A client that cannot send a frame for this long is gone.
 constexpr int kSendTimeout = 60;
 // The sign-on screen's password check waits at most this long for its turn.
 constexpr std::chrono::seconds kSignOnWait{30};
-constexpr uint8_t kNotReady = 1;
 constexpr const char* kNotesFile = "postits.sqlite";
 
 std::string padRight(std::string s, std::size_t n)
@@ -81,7 +77,7 @@ std::string padRight(std::string s, std::size_t n)
 std::string newSessionId()
 {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string id(kSessionIdWidth, ' ');
+    std::string id(hostlink::kAnswerSessionSize, ' ');
     for (char& c : id)
         c = kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)];
     return id;
@@ -383,7 +379,7 @@ void Server::Impl::loggedIn(uint32_t address)
 void Server::Impl::refuse(hostlink::Connection& conn, uint32_t address, const char* why)
 {
     // Under TLS a clear byte would only be a failed handshake to the client.
-    uint8_t frame[5] = {0, 0, 0, 1, kNotReady};
+    uint8_t frame[5] = {0, 0, 0, 1, hostlink::kNotReady};
     if (!tls)
         ::send(conn.fd(), frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL);
     conn.close();
@@ -458,7 +454,7 @@ void Server::Impl::serve(hostlink::Connection& conn, int id, const std::string& 
 
 void Server::Impl::serveLibrary(Peer& peer)
 {
-    if (!peer.sendText("OK", "réponse de connexion"))
+    if (!peer.sendText(hostlink::kAnswerOk, "réponse de connexion"))
         return;
     std::vector<uint8_t> op;
     // The operation code is never scrambled.
@@ -521,7 +517,8 @@ void Server::Impl::serveTerminal(Peer& peer, const LoginResult& login, const Use
         std::lock_guard lock(mutex);
         channels.push_back(channel);
     }
-    std::string answer = "OK" + padRight(device, kDeviceWidth) + id + padRight(kTitle, kTitleWidth);
+    std::string answer = std::string(hostlink::kAnswerOk) + padRight(device, hostlink::kAnswerDeviceSize) + id
+                         + padRight(kTitle, hostlink::kAnswerTitleSize);
     if (peer.sendText(answer, "réponse de connexion")) {
         peer.setTimeout(0);
         // The login has authenticated the user: no second sign-on.

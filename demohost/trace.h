@@ -2,6 +2,8 @@
 // The server's trace: every frame in and out and every fault found in what a
 // client sent, one file shared by all connections.
 
+#include "common/safefile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -25,10 +27,7 @@ public:
 
 private:
     void line(const std::string& text);
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file_;
+    zep::File file_;
     std::string error_;
     bool quiet_ = false;
     std::mutex mutex_;

@@ -4,6 +4,7 @@
 #include "demohost/hostpath.h"
 #include "demohost/peer.h"
 #include "demohost/users.h"
+#include "common/safefile.h"
 #include "hostlink/frames.h"
 
 #include <sys/stat.h>
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 namespace demohost {
 
 namespace {
-constexpr std::size_t kMaxName = 499;
+constexpr std::size_t kMaxName = hostlink::kMaxFileName;
 constexpr uint8_t kNothing = 0x00;
 constexpr std::size_t kTableParamsSize = 31;
 
@@ -29,10 +30,7 @@ void refuse(Peer& peer, const std::string& why, const char* what)
     peer.sendText(why, "message de fin");
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using zep::File;
 } // namespace
 
 void serveDownload(Peer& peer, const std::string& dataFolder)

@@ -1,6 +1,7 @@
 #include "demohost/updates.h"
 
 #include "hostlink/frames.h"
+#include "hostlink/update.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 namespace demohost {
 
 namespace {
-constexpr std::size_t kMaxName = 199;
+constexpr std::size_t kMaxName = hostlink::kMaxUpdateName;
 constexpr std::size_t kEntryHead = 10; // name length, size, time
 constexpr std::size_t kTerminator = 2;
 constexpr uint8_t kNoRestart = 0;

@@ -2,6 +2,8 @@
 // Frames on the host connection: a 4-byte big-endian body length, a 4-byte
 // scramble header when the frame is scrambled, then the body.
 
+#include "protocol.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +12,6 @@ namespace hostlink {
 
 class Connection;
 
-// Capacity of every message buffer.
-constexpr int kMessageCapacity = 0x7FFF;
 using MessageBuffer = std::array<uint8_t, kMessageCapacity>;
 
 constexpr std::size_t kLengthFieldSize = 4;

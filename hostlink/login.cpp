@@ -13,12 +13,6 @@ namespace hostlink {
 namespace {
 
 constexpr uint8_t kAlwaysScrambled = 1;
-constexpr uint8_t kReady = 0;
-constexpr uint8_t kScrambleOn = 1;
-
-constexpr std::size_t kAnswerDeviceAt = 2, kAnswerDeviceLen = 10;
-constexpr std::size_t kAnswerSessionAt = 12, kAnswerSessionLen = 26;
-constexpr std::size_t kAnswerTitleAt = 38, kAnswerTitleLen = 20;
 
 std::string connectFailureText(const std::string& host, const std::string& port)
 {
@@ -50,9 +44,9 @@ int receiveByte(const Connection& conn)
 
 void sendCodePage(const Connection& conn)
 {
-    uint8_t cp[4];
+    uint8_t cp[kCodePageSize];
     putBE32(cp, announcedCodePage());
-    envtrame(conn, cp, 4, 0);
+    envtrame(conn, cp, kCodePageSize, 0);
 }
 
 enum class Table { Ok, Lost, Refused };
@@ -62,7 +56,7 @@ enum class Table { Ok, Lost, Refused };
 // that was sent.
 Table receiveTable(LinkState& link)
 {
-    std::array<uint8_t, 256> table{};
+    std::array<uint8_t, kTableSize> table{};
     int n = rcvtrame(link.conn, table.data(), int(table.size()), 0);
     if (n <= 0)
         return Table::Lost;
@@ -117,11 +111,11 @@ LoginAnswer parseLoginAnswer(const uint8_t* body, int length)
     if (!a.ok)
         return a;
     if (n > kAnswerDeviceAt)
-        a.deviceName = field(body, kAnswerDeviceAt, std::min(kAnswerDeviceLen, n - kAnswerDeviceAt));
+        a.deviceName = field(body, kAnswerDeviceAt, std::min(kAnswerDeviceSize, n - kAnswerDeviceAt));
     if (n >= kAnswerTitleAt)
-        a.idsession = field(body, kAnswerSessionAt, kAnswerSessionLen);
-    if (n >= kAnswerTitleAt + kAnswerTitleLen)
-        a.titleLabel = field(body, kAnswerTitleAt, kAnswerTitleLen);
+        a.idsession = field(body, kAnswerSessionAt, kAnswerSessionSize);
+    if (n >= kAnswerTitleAt + kAnswerTitleSize)
+        a.titleLabel = field(body, kAnswerTitleAt, kAnswerTitleSize);
     return a;
 }
 
@@ -250,14 +244,14 @@ TerminalLoginResult terminalOpen(const TerminalLoginRequest& req, TerminalLoginU
     case Table::Refused: ui.showError(kBadTableText); return lost();
     }
 
-    uint8_t address[4];
+    uint8_t address[kAddressSize];
     std::memcpy(address, &rec.addr.sin_addr.s_addr, 4); // already in network order
-    envtrame(link.conn, address, 4, 0);
-    uint8_t portBytes[2];
+    envtrame(link.conn, address, kAddressSize, 0);
+    uint8_t portBytes[kPortSize];
     putBE16(portBytes, uint16_t(out.localPort));
-    envtrame(link.conn, portBytes, 2, 0);
+    envtrame(link.conn, portBytes, kPortSize, 0);
     uint8_t graphical = req.graphical ? 1 : 0;
-    envtrame(link.conn, &graphical, 1, 0);
+    envtrame(link.conn, &graphical, kGraphicalSize, 0);
 
     uint8_t flagFrame[2] = {0, 0};
     int flagLen = rcvtrame(link.conn, flagFrame, 2, 0);

@@ -51,59 +51,26 @@ struct LocalFile {
     struct stat st {};
 };
 
-std::vector<std::string> parts(const std::string& name)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        out.push_back(name.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
-// The folder that holds name's last part, reached from root part by part
+// The folder that holds the last of parts, reached from root part by part
 // without following a link; missing folders are made when create is set.
 // Invalid with missing set when a folder is not there (and not made).
-zep::Fd openParent(int root, const std::string& name, bool create, bool& missing)
+zep::Fd openParent(int root, const std::vector<std::string>& parts, bool create, bool& missing)
 {
-    missing = false;
-    std::vector<std::string> p = parts(name);
-    zep::Fd dir(::fcntl(root, F_DUPFD_CLOEXEC, 0));
-    for (std::size_t i = 0; dir && i + 1 < p.size(); ++i) {
-        zep::Fd next = zep::openFolderAt(dir.get(), p[i]);
-        if (!next && errno == ENOENT) {
-            if (!create) {
-                missing = true;
-                return {};
-            }
-            if (::mkdirat(dir.get(), p[i].c_str(), kProgramMode) == 0 || errno == EEXIST)
-                next = zep::openFolderAt(dir.get(), p[i]);
-        }
-        dir = std::move(next);
-    }
+    zep::Fd dir = zep::openFolderPath(root, std::vector<std::string>(parts.begin(), parts.end() - 1), create, kProgramMode);
+    missing = !dir && errno == ENOENT;
     return dir;
 }
 
-std::string lastPart(const std::string& name)
-{
-    std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-LocalFile inspect(int root, const std::string& name)
+LocalFile inspect(int root, const std::vector<std::string>& parts)
 {
     LocalFile f;
     bool missing = false;
-    zep::Fd parent = openParent(root, name, false, missing);
+    zep::Fd parent = openParent(root, parts, false, missing);
     if (!parent) {
         f.refused = !missing;
         return f;
     }
-    if (::fstatat(parent.get(), lastPart(name).c_str(), &f.st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(parent.get(), parts.back().c_str(), &f.st, AT_SYMLINK_NOFOLLOW) != 0) {
         f.refused = errno != ENOENT;
         return f;
     }
@@ -151,15 +118,16 @@ void removeMarker(const UpdateSettings& settings, bool restart)
 }
 
 // The program folder when the entry is one of its files, missing or older there;
-// local: what the folder holds under the entry's name.
-zep::Fd openWanted(const UpdateEntry& entry, const UpdateSettings& settings, LocalFile& local)
+// parts: its name confined to the folder; local: what the folder holds there.
+zep::Fd openWanted(const UpdateEntry& entry, const UpdateSettings& settings, const std::vector<std::string>& parts,
+                   LocalFile& local)
 {
-    if (!findProgramFile(entry.hostName) || !isSafeUpdateName(entry.hostName) || entry.size > kMaxUpdateSize)
+    if (!findProgramFile(entry.hostName) || parts.empty() || entry.size > kMaxUpdateSize)
         return {};
     zep::Fd root(::open(settings.programFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root)
         return {};
-    local = inspect(root.get(), entry.hostName);
+    local = inspect(root.get(), parts);
     if (local.refused || (local.exists && int64_t(entry.time) - int64_t(local.st.st_mtime) <= 1))
         return {};
     return root;
@@ -201,44 +169,27 @@ std::vector<UpdateEntry> parseUpdateList(const uint8_t* frame, int length, const
     return out;
 }
 
-bool isSafeUpdateName(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name[0] == '\\')
-        return false;
-    if (name.size() >= 2 && name[1] == ':')
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return name.find('\0') == std::string::npos;
-}
-
 bool updateWanted(const UpdateEntry& entry, const UpdateSettings& settings)
 {
     LocalFile local;
-    zep::Fd root = openWanted(entry, settings, local);
+    zep::Fd root = openWanted(entry, settings, zep::confinedParts(entry.hostName), local);
     return bool(root);
 }
 
 Fetch rcvfic(const LinkState& link, const UpdateEntry& entry, const UpdateSettings& settings, UpdateUi& ui)
 {
     const ProgramFile* program = findProgramFile(entry.hostName);
+    const std::vector<std::string> parts = zep::confinedParts(entry.hostName);
     LocalFile local;
-    zep::Fd root = settings.allowed ? openWanted(entry, settings, local) : zep::Fd();
+    zep::Fd root = settings.allowed ? openWanted(entry, settings, parts, local) : zep::Fd();
     if (!root)
         return Fetch::None;
 
     const std::string localPath = settings.programFolder + "/" + entry.hostName;
     const bool replacesProgram = isRunningProgram(localPath, local, settings.programPath);
     bool missing = false;
-    zep::Fd parent = openParent(root.get(), entry.hostName, true, missing);
-    const std::string finalName = lastPart(entry.hostName) + (replacesProgram ? kReplacementSuffix : "");
+    zep::Fd parent = openParent(root.get(), parts, true, missing);
+    const std::string finalName = parts.back() + (replacesProgram ? kReplacementSuffix : "");
     std::string tmpName;
     zep::Fd out = parent ? createTemporary(parent.get(), finalName, tmpName) : zep::Fd();
     if (!out)

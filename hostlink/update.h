@@ -58,9 +58,6 @@ const ProgramFile* findProgramFile(std::string_view name);
 // entry that does not fit the frame; names longer than 199 bytes are dropped.
 std::vector<UpdateEntry> parseUpdateList(const uint8_t* frame, int length, const uint8_t* tabhote);
 
-// A host name that stays inside the program folder: relative, no ".." part.
-bool isSafeUpdateName(const std::string& hostName);
-
 struct UpdateSettings {
     bool allowed = false;       // the user lets this host update the program (maj=O in tls.ini)
     std::string programFolder;  // where updates land and the marker lives

@@ -1,5 +1,7 @@
 #include "archive.h"
 
+#include "common/safefile.h"
+
 #include <zip.h>
 
 #include <cstdio>
@@ -12,10 +14,6 @@
 namespace zeplink {
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
 
 constexpr std::size_t kChunk = 1 << 16;
 
@@ -37,7 +35,7 @@ zip_fileinfo entryInfo(const std::string& file)
 
 bool writeEntry(zipFile zf, const std::string& file, const std::string& entryName)
 {
-    std::unique_ptr<FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
+    zep::File in(std::fopen(file.c_str(), "rb"));
     if (!in)
         return false;
     struct stat st;

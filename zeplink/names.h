@@ -5,9 +5,6 @@
 
 namespace zeplink {
 
-// Longest PC file name a preparation message may carry.
-constexpr std::size_t kMaxPcName = 499;
-
 // Up to and including the last '/', or empty.
 std::string folderPart(const std::string& path);
 // After the last '/'.

@@ -124,8 +124,8 @@ std::string prepareResult(Session& s, const std::string& hostName, bool zip, std
     name.clear();
     if (hostName.empty())
         return "Nom de fichier absent";
-    if (hostName.size() > kMaxPcName)
-        return "Nom de fichier trop long (" + std::to_string(kMaxPcName) + " caract\xE8res au plus)";
+    if (hostName.size() > std::size_t(hostlink::kMaxFileName))
+        return "Nom de fichier trop long (" + std::to_string(hostlink::kMaxFileName) + " caract\xE8res au plus)";
     // Compared as host bytes: a table that joins two PC characters could make
     // another name read like the requested one once translated.
     if (!s.hasRequestedName || s.toHost(s.requestedName) != hostName)

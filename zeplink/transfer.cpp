@@ -1,5 +1,6 @@
 #include "transfer.h"
 
+#include "common/safefile.h"
 #include "hostlink/codepage.h"
 
 #include <cctype>
@@ -17,10 +18,7 @@ constexpr char kYes = 'O';
 constexpr uint8_t kLineFeed = '\n';
 constexpr uint8_t kCarriageReturn = '\r';
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+using zep::File;
 
 bool isLineEnd(uint8_t b) { return b == kLineFeed || b == kCarriageReturn; }
 

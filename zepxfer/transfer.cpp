@@ -17,7 +17,7 @@ namespace zepxfer {
 namespace {
 
 constexpr unsigned char kFlagUnset = 255;
-constexpr std::size_t kErrorArea = 32767;
+constexpr std::size_t kErrorArea = hostlink::kMessageCapacity;
 constexpr int kPathCapacity = 4096;
 
 void setText(ResultArea& result, std::string_view cp1252)

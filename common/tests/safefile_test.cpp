@@ -1,6 +1,7 @@
 // Private folders of this user, walked through descriptors: made 0700 whatever
 // the umask, narrowed when ours and open, refused when a link, a file or another
-// user's folder stands in their place.
+// user's folder stands in their place. Names another party supplies, kept
+// inside their folder.
 
 #include "common/safefile.h"
 
@@ -100,6 +101,52 @@ TEST(PrivateFolders, ATemporaryFolderIsMadeOnFirstUseAndRemovedWhole)
     ASSERT_GE(folder.fd(), 0);
     EXPECT_NE(folder.path(), made.string()) << "a new one, under a new name";
     fs::remove_all(base);
+}
+
+using Parts = std::vector<std::string>;
+
+TEST(SafeFile, RelativeNamesAreConfinedToTheirFolder)
+{
+    using namespace std::string_literals;
+    for (std::string bad : {""s, "/etc/passwd"s, "\\x"s, "C:x"s, "c:/x"s, "a/../b"s, ".."s, "a\\..\\b"s, "."s,
+                            "./x"s, "a/./b"s, "a//b"s, "a\0b"s, "a\tb"s})
+        EXPECT_EQ(confinedParts(bad), Parts{}) << bad;
+    struct Case {
+        const char* name;
+        Parts parts;
+    } cases[] = {
+        {"zep", {"zep"}},
+        {"interne/web.gif", {"interne", "web.gif"}},
+        {"a..b", {"a..b"}},
+        {"..x/y", {"..x", "y"}},
+        {"dossier\\sous\\f.txt", {"dossier", "sous", "f.txt"}},
+        {"dossier/", {"dossier"}}, // an archive's folder item
+        {"1:x", {"1:x"}}, // not a drive letter
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(confinedParts(c.name), c.parts) << c.name;
+}
+
+TEST(SafeFile, FolderPathIsWalkedWithoutFollowingALink)
+{
+    const fs::path root = fs::temp_directory_path() / ("zep-safefile-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "in");
+    fs::create_directories(root / "out");
+    fs::create_directory_symlink(root / "out", root / "in/link");
+    Fd top = openFolder((root / "in").string());
+    ASSERT_TRUE(top);
+
+    EXPECT_FALSE(openFolderPath(top.get(), {"a", "b"}, false, 0700));
+    EXPECT_EQ(errno, ENOENT);
+    Fd made = openFolderPath(top.get(), {"a", "b"}, true, 0700);
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(fs::is_directory(root / "in/a/b"));
+    EXPECT_FALSE(openFolderPath(top.get(), {"link", "c"}, true, 0700));
+    EXPECT_FALSE(fs::exists(root / "out/c")) << "nothing made through the link";
+    made.reset();
+    top.reset();
+    fs::remove_all(root);
 }
 
 } // namespace

@@ -839,10 +839,3 @@ TEST(TerminalLogin, ACutDownloadLeavesWholeFilesOnly)
     fs::remove_all(folder);
 }
 
-TEST(UpdateList, NamesThatLeaveTheFolderAreUnsafe)
-{
-    for (const char* bad : {"", "/etc/passwd", "\\x", "C:x", "a/../b", "..", "a\\..\\b"})
-        EXPECT_FALSE(isSafeUpdateName(bad)) << bad;
-    for (const char* good : {"zep", "interne/web.gif", "a..b", "..x/y"})
-        EXPECT_TRUE(isSafeUpdateName(good)) << good;
-}

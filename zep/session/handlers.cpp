@@ -7,12 +7,6 @@
 
 namespace zep::session {
 
-namespace {
-// Characters 11 to 20 of the host text name the screen.
-constexpr std::size_t kScreenIdStart = 10;
-constexpr std::size_t kScreenIdLength = 10;
-} // namespace
-
 int ScreenMessage::frameCapacity() const { return hostlink::kMessageCapacity; }
 
 bool ScreenMessage::handle(Session& session, std::span<uint8_t> frame)
@@ -61,7 +55,8 @@ bool HostTextMessage::handle(Session& session, std::span<uint8_t> frame)
     hostlink::traduit(unsigned(frame.size()), frame.data(), session.terminal().tabhote.data());
     std::string text(reinterpret_cast<const char*>(frame.data()), frame.size());
     session.display().statusText(core::StatusPanel::Host, text);
-    session.setIdecran(text.size() > kScreenIdStart ? text.substr(kScreenIdStart, kScreenIdLength) : std::string());
+    const std::size_t at = hostlink::kHostTextScreenAt;
+    session.setIdecran(text.size() > at ? text.substr(at, hostlink::kHostTextScreenSize) : std::string());
     return true;
 }
 

@@ -22,41 +22,10 @@ namespace {
 
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
-struct FdGuard {
-    int fd = -1;
-    ~FdGuard()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-
 // A private new file: never follows a link, never opens what is already there.
-int createPrivate(const std::string& path)
+zep::Fd createPrivate(const std::string& path)
 {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
-
-// The relative path of an item, or empty when it would leave the folder.
-std::string safeItemPath(std::string name)
-{
-    for (char& c : name)
-        if (c == '\\')
-            c = '/';
-    if (name.empty() || name.front() == '/')
-        return {};
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t slash = name.find('/', start);
-        std::string_view part(name.data() + start, (slash == std::string::npos ? name.size() : slash) - start);
-        if (part == ".." || part == "." || (part.empty() && slash != std::string::npos))
-            return {};
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return name;
+    return zep::Fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
 }
 
 struct ZipCloser {
@@ -65,24 +34,22 @@ struct ZipCloser {
 
 std::string unzipError(int code) { return "erreur " + std::to_string(code); }
 
-// Unpacks the current item. False when it cannot be written whole.
-bool unpackItem(unzFile zip, const std::string& folder, const std::string& relative)
+// Unpacks the current item, which parts name below the folder (a folder item
+// when isFolder). False when it cannot be written whole.
+bool unpackItem(unzFile zip, int folder, const std::vector<std::string>& parts, bool isFolder)
 {
-    std::string path = folder + "/" + relative;
-    // Folders named by the item, made as we go (mkdir never follows a link).
-    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
-        std::string sub = folder + "/" + relative.substr(0, slash);
-        struct stat st;
-        if (::mkdir(sub.c_str(), 0700) != 0 && !(errno == EEXIST && ::lstat(sub.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-            return false;
-    }
-    if (relative.back() == '/')
+    // Folders named by the item, made as we go, never through a link.
+    zep::Fd dir = zep::openFolderPath(
+        folder, isFolder ? parts : std::vector<std::string>(parts.begin(), parts.end() - 1), true, 0700);
+    if (!dir)
+        return false;
+    if (isFolder)
         return true;
 
     if (unzOpenCurrentFile(zip) != UNZ_OK)
         return false;
-    FdGuard out{createPrivate(path)};
-    bool ok = out.fd >= 0;
+    zep::Fd out = zep::createAt(dir.get(), parts.back(), 0600);
+    bool ok = bool(out);
     std::vector<char> block(65536);
     while (ok) {
         int n = unzReadCurrentFile(zip, block.data(), unsigned(block.size()));
@@ -90,7 +57,7 @@ bool unpackItem(unzFile zip, const std::string& folder, const std::string& relat
             ok = false;
         if (n <= 0)
             break;
-        ok = zep::writeAll(out.fd, block.data(), std::size_t(n));
+        ok = zep::writeAll(out.get(), block.data(), std::size_t(n));
     }
     // Closing checks the item's CRC.
     if (unzCloseCurrentFile(zip) != UNZ_OK)
@@ -123,8 +90,8 @@ std::string unpackArchive(std::string_view zip, const std::string& folder)
 {
     const std::string zipPath = folder + "/TMP.ZIP";
     {
-        FdGuard f{createPrivate(zipPath)};
-        if (f.fd < 0 || !zep::writeAll(f.fd, zip.data(), zip.size())) {
+        zep::Fd f = createPrivate(zipPath);
+        if (!f || !zep::writeAll(f.get(), zip.data(), zip.size())) {
             ::unlink(zipPath.c_str());
             return "Impossible de créer le fichier " + zipPath;
         }
@@ -132,6 +99,7 @@ std::string unpackArchive(std::string_view zip, const std::string& folder)
     std::string error;
     {
         std::unique_ptr<void, ZipCloser> z(unzOpen64(zipPath.c_str()));
+        zep::Fd top = zep::openFolder(folder);
         unz_global_info64 info{};
         int rc = UNZ_OK;
         if (!z)
@@ -148,8 +116,10 @@ std::string unpackArchive(std::string_view zip, const std::string& folder)
                 error = "Problème GetZipItem " + std::to_string(i + 1);
                 break;
             }
-            std::string relative = safeItemPath(name);
-            if (relative.empty() || !unpackItem(z.get(), folder, relative))
+            const std::vector<std::string> parts = zep::confinedParts(name);
+            const std::string_view raw(name);
+            const bool isFolder = !raw.empty() && (raw.back() == '/' || raw.back() == '\\');
+            if (parts.empty() || !top || !unpackItem(z.get(), top.get(), parts, isFolder))
                 error = "Problème UnzipItem " + std::string(name);
         }
     }
@@ -160,13 +130,13 @@ std::string unpackArchive(std::string_view zip, const std::string& folder)
 std::string loadScript(const std::string& folder, Script& script)
 {
     std::string path = findLocalFile(folder, kScriptName);
-    FdGuard f{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    zep::Fd f(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     std::string text;
     char block[8192];
     ssize_t n = 0;
-    while (f.fd >= 0 && text.size() <= kMaxScriptBytes && (n = ::read(f.fd, block, sizeof block)) > 0)
+    while (f && text.size() <= kMaxScriptBytes && (n = ::read(f.get(), block, sizeof block)) > 0)
         text.append(block, std::size_t(n));
-    if (f.fd < 0 || n < 0 || text.size() > kMaxScriptBytes)
+    if (!f || n < 0 || text.size() > kMaxScriptBytes)
         return "Impossible de lire le script " + path;
     script = readScript(text);
     return {};
@@ -174,9 +144,9 @@ std::string loadScript(const std::string& folder, Script& script)
 
 bool carriesPlaceholder(const std::string& folder)
 {
-    FdGuard f{::open(findLocalFile(folder, kSaveFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    zep::Fd f(::open(findLocalFile(folder, kSaveFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     std::string head(kPlaceholderMark.size(), '\0');
-    return f.fd >= 0 && ::read(f.fd, head.data(), head.size()) == ssize_t(head.size()) && head == kPlaceholderMark;
+    return f && ::read(f.get(), head.data(), head.size()) == ssize_t(head.size()) && head == kPlaceholderMark;
 }
 
 } // namespace setup

@@ -1,5 +1,6 @@
 #include "ftpclient.h"
 
+#include "common/safefile.h"
 #include "common/text.h"
 
 #include <fcntl.h>
@@ -36,18 +37,6 @@ constexpr const char* kTextBadReply = "Réponse invalide du serveur FTP";
 constexpr const char* kTextBadCommand = "Commande FTP invalide : fin de ligne dans le texte";
 constexpr const char* kTextInterrupted = "Opération FTP interrompue";
 constexpr const char* kTextNotConnected = "Pas de connexion au serveur FTP";
-
-// Closes a descriptor when it goes out of scope.
-struct FdGuard {
-    int fd = -1;
-    ~FdGuard() { reset(); }
-    void reset()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-};
 
 bool hasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -391,14 +380,16 @@ bool FtpClient::store(const std::string& localPath, const std::string& remoteNam
         return fail(FtpError::NotConnected, kTextNotConnected);
     if (remoteName.empty() || hasLineEnd(remoteName))
         return fail(FtpError::BadCommand, kTextBadCommand);
-    FdGuard file{::open(localPath.c_str(), O_RDONLY | O_CLOEXEC)};
+    zep::Fd file(::open(localPath.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st;
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return fail(FtpError::LocalFile, "Impossible de lire le fichier " + localPath);
     if (!binary())
         return false;
-    FdGuard data;
-    if (!openData(data.fd))
+    int dataFd = -1;
+    const bool opened = openData(dataFd);
+    zep::Fd data(dataFd);
+    if (!opened)
         return false;
     FtpReply r;
     if (!command("STOR " + remoteName, r))
@@ -407,12 +398,12 @@ bool FtpClient::store(const std::string& localPath, const std::string& remoteNam
         return refused(r);
     if (r.code / 100 != 1)
         return unexpected(r);
-    if (!sendFile(file.fd, data.fd, std::uint64_t(st.st_size))) {
+    if (!sendFile(file.get(), data.get(), std::uint64_t(st.st_size))) {
         // The server's view of the transfer is unknown: start again from a new connection.
         drop();
         return false;
     }
-    ::shutdown(data.fd, SHUT_WR);
+    ::shutdown(data.get(), SHUT_WR);
     data.reset();
     if (!readReply(r, replyTimeoutMs_))
         return false;

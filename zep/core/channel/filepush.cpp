@@ -22,34 +22,6 @@ constexpr std::string_view kCannotWrite = "Impossible d'\xE9" "crire le fichier 
 constexpr std::string_view kTooLarge = "Fichier trop volumineux (plus de 64 Mo) : ";
 constexpr mode_t kFileMode = 0600;
 
-bool isControl(char c) { return uint8_t(c) < 0x20 || c == 0x7F; }
-
-// The components of a host name, empty when it would lead outside its folder.
-std::vector<std::string> components(std::string_view name)
-{
-    std::vector<std::string> parts;
-    if (name.empty() || name[0] == '/' || name[0] == '\\')
-        return {};
-    if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
-        return {};
-    for (char c : name)
-        if (isControl(c))
-            return {};
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos)
-            end = name.size();
-        std::string_view part = name.substr(start, end - start);
-        if (part == "..")
-            return {};
-        if (!part.empty() && part != ".")
-            parts.emplace_back(part);
-        start = end + 1;
-    }
-    return parts;
-}
-
 // A PC text (UTF-8 paths included) sent as one frame in host code.
 bool answer(const hostlink::LinkState& link, hostlink::MessageBuffer& buffer, std::string_view pcText)
 {
@@ -65,7 +37,7 @@ std::string pcPath(const std::string& utf8) { return utf8ToCp1252(utf8); }
 
 std::string confinedPath(const std::string& folder, std::string_view hostName)
 {
-    std::vector<std::string> parts = components(hostName);
+    std::vector<std::string> parts = confinedParts(hostName);
     if (parts.empty())
         return {};
     std::string path = folder;
@@ -101,7 +73,7 @@ PushOutcome receivePushedFile(const hostlink::LinkState& link, hostlink::Message
                               const PushHeader& header, TemporaryFolder& folder)
 {
     PushOutcome out;
-    std::vector<std::string> parts = components(header.name);
+    std::vector<std::string> parts = confinedParts(header.name);
     auto refuse = [&](std::string_view why, const std::string& path) {
         out.result = answer(link, buffer, std::string(why) + pcPath(path)) ? PushResult::Refused : PushResult::Lost;
         return std::move(out);

@@ -4,7 +4,6 @@
 #include "common/text.h"
 #include "hostlink/frames.h"
 #include "hostlink/protocol.h"
-#include "hostlink/update.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,23 +18,13 @@ namespace {
 constexpr long kTimeTolerance = 2; // seconds: file times of 2-second resolution
 constexpr mode_t kFileMode = 0600;
 
-// The path levels of the names: "/" separates, empty and "." levels add nothing.
+// The path levels of names already confined, "/" or "\" between them.
 std::vector<std::string> levels(const std::vector<std::string>& names)
 {
     std::vector<std::string> out;
-    for (const std::string& name : names) {
-        std::string p = hostNameToPath(name);
-        std::size_t start = 0;
-        while (start <= p.size()) {
-            std::size_t end = p.find('/', start);
-            if (end == std::string::npos)
-                end = p.size();
-            std::string part = p.substr(start, end - start);
-            if (!part.empty() && part != ".")
-                out.push_back(part);
-            start = end + 1;
-        }
-    }
+    for (const std::string& name : names)
+        for (std::string& part : zep::confinedParts(hostNameToPath(name)))
+            out.push_back(std::move(part));
     return out;
 }
 
@@ -68,10 +57,7 @@ std::string hostNameToPath(std::string_view name)
 bool confinedHostName(std::string_view name)
 {
     std::string cut(trimRight(name.substr(0, name.find('\0'))));
-    for (char c : cut)
-        if (uint8_t(c) < 0x20 || c == 0x7F)
-            return false;
-    return cut.empty() || hostlink::isSafeUpdateName(cut);
+    return cut.empty() || !zep::confinedParts(cut).empty();
 }
 
 bool sendFetchAnswer(FrameChannel& link, uint8_t answer) { return link.send(&answer, 1); }

@@ -5,6 +5,8 @@
 
 #include "zep/core/graphics/framechannel.h"
 
+#include "hostlink/protocol.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,7 +16,7 @@ namespace zep::core {
 
 class MessageFrames {
 public:
-    static constexpr std::size_t kBufferSize = 0x7FFF;
+    static constexpr std::size_t kBufferSize = hostlink::kMessageCapacity;
 
     MessageFrames(FrameChannel& link, std::vector<uint8_t>& buffer, std::span<const uint8_t, 256> tabhote)
         : link_(link), buf_(buffer), tab_(tabhote)

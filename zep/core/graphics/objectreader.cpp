@@ -14,10 +14,10 @@ namespace zep::core {
 
 namespace {
 
-constexpr std::string_view kFic = "FIC";
-constexpr std::string_view kFicFix = "FICFIX";
-constexpr std::string_view kPgm = "PGM";
-constexpr std::string_view kParam = "PARAM";
+using hostlink::kShellFile;
+using hostlink::kShellFixedFile;
+using hostlink::kShellParameter;
+using hostlink::kShellProgram;
 
 // Item and header fields.
 struct Placement {
@@ -255,8 +255,8 @@ bool ObjectReader::shell()
         std::string keyword = f_.name(kItemKeyword);
         Placement p = placement(f_, kItemPlacement);
         last = p;
-        if (keyword == kFic || keyword == kFicFix) {
-            if (keyword == kFic)
+        if (keyword == kShellFile || keyword == kShellFixedFile) {
+            if (keyword == kShellFile)
                 sendRequest(p);
             int m = f_.next(hostlink::kMessageCapacity);
             if (m < 0)
@@ -268,9 +268,9 @@ bool ObjectReader::shell()
             FetchResult r = fetch(kFileDescription, kFileNames, 3, kFileName, true);
             if (!r.connected)
                 return false;
-            pairs.emplace_back(kFic, r.path);
-        } else if (keyword == kPgm || keyword == kParam) {
-            pairs.emplace_back(keyword == kPgm ? kPgm : kParam, cp1252ToUtf8(f_.rest(kItemValue)));
+            pairs.emplace_back(kShellFile, r.path);
+        } else if (keyword == kShellProgram || keyword == kShellParameter) {
+            pairs.emplace_back(keyword == kShellProgram ? kShellProgram : kShellParameter, cp1252ToUtf8(f_.rest(kItemValue)));
         }
     }
     if (pairs.empty()) {
@@ -291,9 +291,9 @@ bool ObjectReader::shell()
     o.program.clear();
     o.parameters.clear();
     for (auto& [keyword, text] : pairs) {
-        if (keyword == kFic)
+        if (keyword == kShellFile)
             o.target = text;
-        else if (keyword == kPgm)
+        else if (keyword == kShellProgram)
             o.program = text;
         else
             o.parameters = text;

@@ -2,6 +2,8 @@
 // The graphical objects the host lays over the screen: one record per object and
 // the table of 20 that a session keeps. The windows that show them read the table.
 
+#include "hostlink/protocol.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,13 +15,13 @@ namespace zep::core {
 constexpr int kObjectSlots = 20;
 
 // Kind codes as the host sends them (upper case); empty = slot unused.
-inline constexpr std::string_view kKindWeb = "WEB";
-inline constexpr std::string_view kKindMail = "EMA";
-inline constexpr std::string_view kKindShell = "SHE";
-inline constexpr std::string_view kKindImage = "IMG";
-inline constexpr std::string_view kKindWord = "WOR";
-inline constexpr std::string_view kKindChart = "CHA";
-inline constexpr std::string_view kKindExcel = "EXC";
+using hostlink::kKindChart;
+using hostlink::kKindExcel;
+using hostlink::kKindImage;
+using hostlink::kKindMail;
+using hostlink::kKindShell;
+using hostlink::kKindWeb;
+using hostlink::kKindWord;
 
 inline constexpr std::string_view kHintText = " Double Cliquer ";
 

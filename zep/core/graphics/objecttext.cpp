@@ -1,6 +1,7 @@
 #include "zep/core/graphics/objecttext.h"
 
 #include "common/text.h"
+#include "hostlink/protocol.h"
 
 namespace zep::core {
 
@@ -9,8 +10,6 @@ namespace {
 constexpr char kLessThan = '<';
 constexpr char kSafeLessThan = '\x8B'; // "‹", windows-1252
 constexpr std::string_view kMailto = "mailto:";
-constexpr std::string_view kMailtoName = "MAILTO";
-constexpr std::string_view kBodyName = "BODY";
 constexpr std::string_view kLineBreak = "%0D%0A";
 
 // Calls take(offset) for each cell of the walk, at most length of them.
@@ -58,21 +57,21 @@ std::string documentValue(std::string value)
 std::string mailTarget(const std::vector<std::pair<std::string, std::string>>& items)
 {
     std::string text(kMailto);
-    std::string current(kMailtoName);
+    std::string current(hostlink::kMailTo);
     for (const auto& [name, value] : items) {
         if (name != current) {
             if (text.back() == ',')
                 text.pop_back();
-            if (current == kMailtoName && text == kMailto)
+            if (current == hostlink::kMailTo && text == kMailto)
                 return {};
-            text += current == kMailtoName ? '?' : '&';
+            text += current == hostlink::kMailTo ? '?' : '&';
             text += name + "=";
             current = name;
         }
-        if (current == kMailtoName && value.empty())
+        if (current == hostlink::kMailTo && value.empty())
             continue;
         text += value;
-        if (current == kBodyName)
+        if (current == hostlink::kMailBody)
             text += kLineBreak;
         else
             text += ',';

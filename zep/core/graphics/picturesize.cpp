@@ -1,5 +1,6 @@
 #include "zep/core/graphics/picturesize.h"
 
+#include "common/safefile.h"
 #include "common/text.h"
 
 #include <algorithm>
@@ -11,10 +12,6 @@
 namespace zep::core {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 constexpr uint8_t kMarkerStart = 0xFF;
 constexpr uint8_t kBaselineFrame = 0xC0;
@@ -106,7 +103,7 @@ std::optional<PictureSize> pictureSizeFromFile(const std::string& path)
     std::string ext = extensionOf(path);
     if (ext != ".JPG" && ext != ".GIF" && ext != ".BMP" && ext != ".ICO")
         return std::nullopt;
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    zep::File f(std::fopen(path.c_str(), "rb"));
     if (!f)
         return std::nullopt;
     if (ext == ".JPG")

@@ -2,6 +2,8 @@
 // The screen model: host and display buffers, the field format table and the
 // screen variables, with their little-endian wire forms (the saved-screen image).
 
+#include "hostlink/protocol.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,16 +11,15 @@
 
 namespace zep::core {
 
-constexpr int kMaxRows = 27;
-constexpr int kMaxCols = 132;
+using hostlink::kFieldRecordSize;
+using hostlink::kMaxFields;
+using hostlink::kScreenStateSize;
+using hostlink::kSmallCols;
+using hostlink::kSmallRows;
+using hostlink::kStateReservedOffset;
+constexpr int kMaxRows = hostlink::kLargeRows;
+constexpr int kMaxCols = hostlink::kLargeCols;
 constexpr int kMaxCells = kMaxRows * kMaxCols; // 3 564
-constexpr int kMaxFields = 1800;
-constexpr int kSmallRows = 24;
-constexpr int kSmallCols = 80;
-
-constexpr std::size_t kFieldRecordSize = 28;
-constexpr std::size_t kScreenStateSize = 48;
-constexpr std::size_t kStateReservedOffset = 44; // last 4 bytes, never restored
 
 // Host bytes with a meaning in the buffers.
 constexpr uint8_t kNullCell = 0x00;

@@ -145,7 +145,7 @@ std::vector<std::vector<uint8_t>> hostMessagesFromTrace(std::string_view text)
             continue;
         std::size_t length = 0;
         auto [p, ec] = std::from_chars(w[2].data(), w[2].data() + w[2].size(), length);
-        if (ec != std::errc() || p != w[2].data() + w[2].size() || length > 0x7FFF)
+        if (ec != std::errc() || p != w[2].data() + w[2].size() || length > std::size_t(hostlink::kMessageCapacity))
             continue;
         std::vector<uint8_t> msg;
         msg.reserve(length);

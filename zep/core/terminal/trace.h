@@ -1,6 +1,8 @@
 #pragma once
 // Session trace file: the hexadecimal dumps of the messages in both directions.
 
+#include "common/safefile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -50,10 +52,7 @@ public:
     void append(std::string_view text);
 
 private:
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file_;
+    zep::File file_;
 };
 
 } // namespace zep::core
