@@ -1,8 +1,6 @@
 #include "zep/script/scriptsession.h"
 
 #include "zep/script/typing.h"
-#include "zep/session/graphicsmessages.h"
-#include "zep/session/handlers.h"
 
 #include "common/paths.h"
 #include "common/text.h"
@@ -46,22 +44,6 @@ std::string quoted(std::string_view utf8Text) { return "\xC2\xAB " + std::string
 
 } // namespace
 
-// The screen messages, counted, so that a wait knows a new screen came.
-class ScriptSession::Screens : public session::ScreenMessage {
-public:
-    explicit Screens(ScriptSession& owner) : owner_(owner) {}
-    bool handle(session::Session& s, std::span<uint8_t> frame) override
-    {
-        bool kept = ScreenMessage::handle(s, frame);
-        ++owner_.screens_;
-        owner_.errorReset_ = false;
-        return kept;
-    }
-
-private:
-    ScriptSession& owner_;
-};
-
 // The login's messages become the reply's text; nothing is shown.
 class ScriptSession::LoginUi : public hostlink::TerminalLoginUi {
 public:
@@ -96,7 +78,15 @@ void ScriptSession::teardown()
     // Work the receive thread posted just before it ended refers to the session.
     handover_.serve();
     session_.reset();
-    graphics_.reset();
+}
+
+// The screen messages, counted, so that a wait knows a new screen came.
+void ScriptSession::messageHandled(uint8_t type)
+{
+    if (type != hostlink::kTypeScreen)
+        return;
+    ++screens_;
+    errorReset_ = false;
 }
 
 Reply ScriptSession::run(const Command& c)
@@ -181,23 +171,19 @@ Reply ScriptSession::connect()
             return Reply::failed(utf8(ui.error));
         return Reply::failed("Ouverture de session refus\xC3\xA9" "e par l'h\xC3\xB4te : " + utf8(ui.error));
     }
-    // The command channel runs PC commands for the host: a script session has none.
-    login.command.close();
-
     host_ = login_.host;
     lost_ = false;
     errorReset_ = false;
     screens_ = mark_ = 0;
     answerDue_ = false;
-    session::SessionOptions options;
-    options.keepAliveMinutes = keepAlive;
-    graphics_ = std::make_unique<core::GraphicsLayer>(programFolder(), login.downloadFolder, fetch_, noPictures_);
-    core::TerminalDisplay& display = *this;
-    session::SessionEvents& events = *this;
-    session_ = std::make_unique<session::Session>(std::move(login), options, display, events, handover_);
-    session::installGraphics(*session_, *graphics_);
-    session_->setHandler(hostlink::kTypeScreen, std::make_unique<Screens>(*this));
-    if (!tracePath_.empty() && !session_->startTrace(tracePath_)) {
+    session::SessionSettings settings;
+    settings.keepAliveMinutes = keepAlive;
+    settings.fetchFiles = false;
+    // No notes: the command channel, which runs PC commands for the host, is closed at start.
+    session::SessionDisplay& display = *this;
+    session::SessionDialogs& dialogs = *this;
+    session_ = std::make_unique<session::SessionController>(std::move(login), settings, display, dialogs, handover_);
+    if (!tracePath_.empty() && !session_->session().startTrace(tracePath_)) {
         std::string path = tracePath_;
         tracePath_.clear();
         session_->start();
@@ -464,7 +450,7 @@ Reply ScriptSession::status()
         + std::to_string(s.state.cursorRow) + "," + std::to_string(s.state.cursorCol) + " size="
         + std::to_string(s.rows()) + "x" + std::to_string(s.cols()) + " insert=" + (st.insertMode ? "on" : "off")
         + " message-waiting=" + (st.messageWaiting ? "on" : "off") + " device="
-        + utf8(session_->login().deviceName) + " screen-id=" + utf8(std::string(zep::trim(session_->idecran())))
+        + utf8(session_->session().login().deviceName) + " screen-id=" + utf8(std::string(zep::trim(session_->idecran())))
         + " screens=" + std::to_string(screens_);
     return Reply::lines({line});
 }
@@ -474,7 +460,7 @@ Reply ScriptSession::status()
 Reply ScriptSession::traceOn(const std::string& path)
 {
     if (session_ && !lost_) {
-        if (!session_->startTrace(path))
+        if (!session_->session().startTrace(path))
             return Reply::failed("Impossible de cr\xC3\xA9" "er le fichier de trace " + quoted(path));
     } else {
         // Tried now, so the error comes with this command; opened anew at connect.
@@ -491,7 +477,7 @@ Reply ScriptSession::traceOff()
 {
     tracePath_.clear();
     if (session_)
-        session_->stopTrace();
+        session_->session().stopTrace();
     return {};
 }
 

@@ -1,15 +1,13 @@
 #pragma once
 // A terminal session driven by script commands: the terminal login, the session
-// without windows on the program's own thread, and each command's answer. The
+// controller on the program's own thread, and each command's answer. The
 // graphical messages are read and every file they offer declined; a command
 // channel the host opens is closed at once; nothing is ever run on the PC.
 
 #include "hostlink/tlsconfig.h"
-#include "zep/core/graphics/fetch.h"
-#include "zep/core/graphics/graphics.h"
 #include "zep/script/command.h"
 #include "zep/script/screentext.h"
-#include "zep/session/session.h"
+#include "zep/session/controller.h"
 
 #include <chrono>
 #include <memory>
@@ -42,7 +40,7 @@ struct Reply {
     static Reply lines(std::vector<std::string> data) { return {std::move(data), Outcome::Ok, {}}; }
 };
 
-class ScriptSession : private core::TerminalDisplay, private session::SessionEvents {
+class ScriptSession : private session::SessionDisplay, private session::SessionDialogs {
 public:
     ScriptSession(LoginSettings login, std::chrono::milliseconds defaultTimeout);
     ~ScriptSession() override;
@@ -58,7 +56,6 @@ public:
     session::QueueHandover& handover() { return handover_; }
 
 private:
-    class Screens;
     class LoginUi;
 
     Reply connect();
@@ -95,17 +92,15 @@ private:
     void noteSent();
     void teardown();
 
-    // SessionEvents
+    // SessionDisplay
     void connectionLost() override { lost_ = true; }
+    void messageHandled(uint8_t type) override;
 
     LoginSettings login_;
     std::chrono::milliseconds defaultTimeout_;
     std::string tracePath_;
     session::QueueHandover handover_;
-    core::DeclineFetch fetch_;
-    core::GraphicsDisplay noPictures_;
-    std::unique_ptr<core::GraphicsLayer> graphics_;
-    std::unique_ptr<session::Session> session_;
+    std::unique_ptr<session::SessionController> session_;
     std::string host_; // as given to connect, for the texts
     long screens_ = 0; // screen messages handled
     long mark_ = 0;    // screens_ when the last record went out or the last wait screen ended

@@ -106,6 +106,9 @@ void Session::start()
     receiver_.start([this] { receiveLoop(); });
     if (channel_ && !login_.idsession.empty() && commandLink_.conn.isOpen())
         channelThread_.start([this] { channel_->serve(*this, commandLink_); });
+    else
+        commandLink_.conn.close(); // nothing serves it
+
 }
 
 void Session::shutdown()
@@ -151,6 +154,15 @@ void Session::sendKeepAlive()
 }
 
 void Session::trace(std::string_view text) { traceFile_.append(text); }
+
+void Session::reportChanges()
+{
+    if (!relay_.changed.any())
+        return;
+    ChangedRows changed = relay_.changed;
+    relay_.changed = {};
+    events_.rowsChanged(changed);
+}
 
 bool Session::startTrace(const std::string& path)
 {
@@ -218,6 +230,10 @@ void Session::receiveLoop()
                 trace(core::traceFromHost(type, frame, term_.tabhote));
             if (handler)
                 kept = handler->handle(*this, frame);
+            if (kept) {
+                reportChanges();
+                events_.messageHandled(type);
+            }
         });
         if (!kept)
             break;

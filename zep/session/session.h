@@ -69,7 +69,8 @@ public:
     // The handler of a message type in place of the built-in one (types 0, 1, 2, 3,
     // 4, 5 and 0xFF have one; other types are ignored); nullptr ignores the type.
     void setHandler(uint8_t type, std::unique_ptr<MessageHandler> handler);
-    // What serves the second connection, when the login opened one.
+    // What serves the second connection, when the login opened one; without it
+    // the connection is closed at start.
     void setChannel(std::unique_ptr<Channel> channel);
 
     // ---- Life ----
@@ -104,6 +105,8 @@ public:
     void sendKeepAlive();
     // Appends to the trace file when one is open.
     void trace(std::string_view text) override;
+    // Tells the events the rows changed since the last report, if any.
+    void reportChanges();
     // A trace file at path from now on, in place of any other (created new and
     // private); false when it cannot be made. stopTrace closes it.
     bool startTrace(const std::string& path);
@@ -115,12 +118,21 @@ public:
     zep::TemporaryFolder& tempFolder() { return tempFolder_; }
 
 private:
-    // The terminal's display, with the keep-alive stopped whenever the keyboard locks.
+    // The terminal's display, with the keep-alive stopped whenever the keyboard
+    // locks, and the rows drawn noted.
     class Relay : public core::TerminalDisplay {
     public:
         Relay(core::TerminalDisplay& to, KeepAlive& keepAlive) : to_(to), keepAlive_(keepAlive) {}
-        void repaintCell(int row, int col, uint8_t attribute) override { to_.repaintCell(row, col, attribute); }
-        void redrawAll(bool fitFont) override { to_.redrawAll(fitFont); }
+        void repaintCell(int row, int col, uint8_t attribute) override
+        {
+            changed.add(row);
+            to_.repaintCell(row, col, attribute);
+        }
+        void redrawAll(bool fitFont) override
+        {
+            changed.all = true;
+            to_.redrawAll(fitFont);
+        }
         void placeCaret(int row, int col) override { to_.placeCaret(row, col); }
         void showMessageWaiting(bool on) override { to_.showMessageWaiting(on); }
         void statusText(core::StatusPanel panel, std::string_view text) override { to_.statusText(panel, text); }
@@ -128,6 +140,8 @@ private:
         void keyboardLocked(bool locked) override;
         void firstScreen() override { to_.firstScreen(); }
         void focusWindow() override { to_.focusWindow(); }
+
+        ChangedRows changed;
 
     private:
         core::TerminalDisplay& to_;

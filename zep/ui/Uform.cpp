@@ -19,8 +19,6 @@
 #include "common/shell.h"
 #include "common/text.h"
 #include "docbridge/office/officestart.h"
-#include "zep/session/graphicsmessages.h"
-#include "zep/session/commandchannel.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -49,21 +47,23 @@ Tzform::Tzform(AppState& app, SessionHost& host, hostlink::TerminalSession login
 {
     setObjectName("zform");
     setAttribute(Qt::WA_DeleteOnClose);
-    session::SessionOptions options;
-    options.keepAliveMinutes = app_.keepAlive ? app_.keepAliveMinutes : 0;
-    options.log = app_.profile.log;
+    const Profile& prof = app_.profile;
+    session::SessionSettings settings;
+    settings.programFolder = app_.programFolder;
+    settings.keepAliveMinutes = app_.keepAlive ? app_.keepAliveMinutes : 0;
+    settings.log = prof.log;
     // The program folder may be read-only: the trace goes with the user's logs.
-    if (options.log)
-        options.traceFolder = zep::userStateFolder();
-    fetch_ = std::make_unique<core::CachedFetch>(downloadPlace(login.dotted));
-    graphics_ = std::make_unique<core::GraphicsLayer>(app_.programFolder, login.downloadFolder, *fetch_, *this);
-    session_ = std::make_unique<session::Session>(std::move(login), options, *this, *this, handover_);
-    session::installGraphics(*session_, *graphics_);
-    core::Terminal& term = session_->terminal();
-    term.session.debug = app_.profile.debug;
-    term.session.deferredWrite = core::DeferredWrite(app_.profile.dfrwrt);
+    if (settings.log)
+        settings.traceFolder = zep::userStateFolder();
+    settings.debug = prof.debug;
+    settings.deferredWrite = core::DeferredWrite(prof.dfrwrt);
+    settings.hotspots = prof.hotspots;
+    settings.hotspotDoubleClick = prof.hotclic == 2;
+    settings.askCommands = prof.commandes;
+    controller_ = std::make_unique<session::SessionController>(std::move(login), settings, *this, *this, handover_);
+    core::Terminal& term = controller_->terminal();
 
-    view_ = new ScreenView(term, app_.attributes, this);
+    view_ = new ScreenView(term, controller_->selection(), app_.attributes, this);
     objectWindows_ = std::make_unique<ObjectWindows>(view_, app_.programFolder);
     objectWindows_->shown = [this](const core::GraphicObject& o) { warmOffice(o); };
     view_->cellSize = [this, t = &term](int width, int height) {
@@ -79,7 +79,6 @@ Tzform::Tzform(AppState& app, SessionHost& host, hostlink::TerminalSession login
     };
     view_->caretShown = [this](QPoint global) { feedLoupe(global); };
     view_->builtinColours = app_.builtinColours;
-    const Profile& prof = app_.profile;
     view_->cadre = prof.cadre;
     view_->regle = prof.regle;
     view_->rulerColour = fromBgr(uint32_t(prof.couleurRegle));
@@ -128,19 +127,19 @@ Tzform::Tzform(AppState& app, SessionHost& host, hostlink::TerminalSession login
     action("Loupe1")->setChecked(tools.loupeOn() != nullptr);
 
     PostitTable::Hooks hooks;
-    hooks.send = [this](const core::PostitRequest& r) { session::sendPostitRequest(session_->link(), r); };
-    hooks.screen = [this] { return session_->idecran(); };
+    hooks.send = [this](const core::PostitRequest& r) { controller_->sendPostitRequest(r); };
+    hooks.screen = [this] { return controller_->idecran(); };
     hooks.repaint = [this] { view_->update(); };
     hooks.pointer = [this](QPoint global) { feedLoupe(global); };
     postits_ = std::make_unique<PostitTable>(this, action("Afficherlespostit1"), std::move(hooks));
-    session_->setChannel(std::make_unique<session::CommandChannel>(*postits_, desktop_, app_.profile.commandes));
+    controller_->openCommandChannel(*postits_, desktop_);
 }
 
 Tzform::~Tzform()
 {
     // Destroyed without a close (program end): the session's threads end first.
     postits_->closing();
-    session_->close();
+    controller_->close();
     if (filterInstalled_)
         qApp->removeEventFilter(this);
 }
@@ -242,11 +241,11 @@ void Tzform::FormCreate()
     if (p.winmax)
         setWindowState(Qt::WindowMaximized);
 
-    QString title = sessionCaption(session_->login());
+    QString title = sessionCaption(controller_->session().login());
     setWindowTitle(title);
     QApplication::setApplicationName(QStringLiteral("ZEP ") + title);
 
-    session_->start();
+    controller_->start();
 }
 
 // ---- GraphicsDisplay ----
@@ -292,6 +291,8 @@ void Tzform::connectionLost()
     if (!cleanedUp_)
         close();
 }
+
+void Tzform::selectionChanged() { view_->update(); }
 
 // ---- TerminalDisplay ----
 
@@ -352,7 +353,7 @@ void Tzform::firstScreen()
     show();
     if (!touches_) {
         touches_ = new Tftouches(this, app_.profile.flatButtons);
-        touches_->setTips(keymap_);
+        touches_->setTips(keymap());
         touches_->setMouseTracking(true);
         for (QWidget* w : touches_->findChildren<QWidget*>())
             w->setMouseTracking(true);
@@ -435,11 +436,11 @@ void Tzform::changeEvent(QEvent* e)
 
 bool Tzform::FormCloseQuery()
 {
-    if (!session_->running())
+    if (!controller_->running())
         return true;
     if (!ask(this, QStringLiteral(" Oh Oh Oh Fermeture"), QStringLiteral("Fermer la connexion ?"), true))
         return false;
-    session_->shutdown();
+    controller_->shutdown();
     return true;
 }
 
@@ -468,9 +469,9 @@ void Tzform::FormClose()
     }
     postits_->closing();
     postits_->destroyPostits();
-    session_->close();
+    controller_->close();
     objectWindows_->destroyAll();
-    graphics_->clearObjects();
+    controller_->graphics().clearObjects();
     if (filterInstalled_) {
         qApp->removeEventFilter(this);
         filterInstalled_ = false;
@@ -492,6 +493,8 @@ void Tzform::FormClose()
 // ---- Menu commands ----
 
 void Tzform::printClick() { inform(this, kCaptionOhBang, QString::fromUtf8(kNotYet)); }
+
+void Tzform::printScreen() { printClick(); }
 
 void Tzform::qorClick() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kVendorSite))); }
 
@@ -602,7 +605,7 @@ void Tzform::loadKeymap()
     if (keymapPath_.empty())
         return;
     core::KeyMapResult r = core::loadKeyMap(keymapPath_);
-    keymap_ = r.map;
+    controller_->setKeyMap(r.map);
     if (!r.error.empty())
         inform(this, QString::fromUtf8(kCaptionOh),
                QString::fromStdString(r.error) + QStringLiteral("\nLe clavier par défaut est utilisé."));
@@ -614,15 +617,15 @@ void Tzform::Clavier1Click()
     for (QAction* a : popmen1_->findChildren<QAction*>())
         if (auto c = chordOf(a->shortcut()))
             reserved.push_back({*c, a->text()});
-    Tfclavier dlg(keymap_, std::move(reserved), this);
-    if (dlg.exec() != QDialog::Accepted || dlg.map() == keymap_)
+    Tfclavier dlg(keymap(), std::move(reserved), this);
+    if (dlg.exec() != QDialog::Accepted || dlg.map() == keymap())
         return;
-    keymap_ = dlg.map();
+    controller_->setKeyMap(dlg.map());
     if (touches_)
-        touches_->setTips(keymap_);
+        touches_->setTips(keymap());
     if (app_.profile.clavier.empty())
         makeUserConfigFolder();
-    if (keymapPath_.empty() || !core::saveKeyMap(keymapPath_, keymap_))
+    if (keymapPath_.empty() || !core::saveKeyMap(keymapPath_, keymap()))
         inform(this, QString::fromUtf8(kCaptionOh),
                QStringLiteral("Le fichier clavier « ") + QString::fromStdString(keymapPath_)
                    + QStringLiteral(" » n'a pas pu être écrit : le clavier ne vaut que pour cette session."));

@@ -1,16 +1,15 @@
 #pragma once
 // The session window: screen, status bar and pop-up menu of one terminal session.
-// The session itself (receive thread, dispatch, keep-alive, trace) runs in
-// zep/session; the window shows what it reports, on the window thread.
+// The session itself (handlers, receive thread, keep-alive, trace, keyboard and
+// mouse rules) is zep/session's controller; the window shows what it reports
+// and hands it the user's input, on the window thread.
 
 #include "appstate.h"
 #include "postits.h"
 #include "windowhandover.h"
 
 #include "hostlink/login.h"
-#include "zep/core/graphics/graphics.h"
-#include "zep/core/keys/keymap.h"
-#include "zep/session/session.h"
+#include "zep/session/controller.h"
 
 #include <QMainWindow>
 
@@ -33,10 +32,7 @@ class Tftouches;
 constexpr int kMinWidth = 417;
 constexpr int kMinHeight = 368;
 
-class Tzform : public QMainWindow,
-               public core::TerminalDisplay,
-               public core::GraphicsDisplay,
-               public session::SessionEvents {
+class Tzform : public QMainWindow, public session::SessionDisplay, public session::SessionDialogs {
     Q_OBJECT
 public:
     // app: shared with the dialog; host: the dialog that opened the session; login:
@@ -44,20 +40,21 @@ public:
     Tzform(AppState& app, SessionHost& host, hostlink::TerminalSession login);
     ~Tzform() override;
 
-    session::Session& session() { return *session_; }
-    core::Terminal& terminal() { return session_->terminal(); }
+    session::SessionController& controller() { return *controller_; }
+    session::Session& session() { return controller_->session(); }
+    core::Terminal& terminal() { return controller_->terminal(); }
     ScreenView* view() const { return view_; }
     QLabel* panel(int i) const { return panels_[i]; }
     QMenu* popmen1() const { return popmen1_; }
     QAction* action(const char* name) const;
     Tftouches* touches() const { return touches_; }
-    const core::KeyMap& keymap() const { return keymap_; }
+    const core::KeyMap& keymap() const { return controller_->keymap(); }
     const std::string& keymapPath() const { return keymapPath_; }
     PostitTable& postits() { return *postits_; }
-    bool receiveRunning() const { return session_->running(); }
-    const std::string& idecran() const { return session_->idecran(); }
-    std::string tempFolder() const { return session_->tempFolder().path(); }
-    const core::GraphicsLayer& graphics() const { return *graphics_; }
+    bool receiveRunning() const { return controller_->running(); }
+    const std::string& idecran() const { return controller_->idecran(); }
+    std::string tempFolder() const { return controller_->tempFolder(); }
+    const core::GraphicsLayer& graphics() const { return controller_->graphics(); }
     ObjectWindows& objectWindows() { return *objectWindows_; }
     // The host picture behind the screen, empty when it is the user's own.
     const std::string& hostBackground() const { return hostBackground_; }
@@ -80,8 +77,14 @@ public:
     void loadBackground(const std::string& path) override;
     void remeasureBackground() override;
 
-    // SessionEvents
+    // SessionDisplay
     void connectionLost() override;
+    void selectionChanged() override;
+
+    // SessionDialogs
+    std::optional<std::string> systemRequestOption() override;
+    void printScreen() override;
+    bool menuShortcut(const core::Chord& chord) override;
 
     // Keyboard and mouse (Uformkeys.cpp).
     bool eventFilter(QObject* obj, QEvent* e) override;
@@ -138,27 +141,19 @@ private:
     void warmOffice(const core::GraphicObject& o);
 
     void loadKeymap();
-    bool keyPress(QKeyEvent* e);
-    bool keyRelease(QKeyEvent* e);
-    void runKey(core::KeyAction a, const core::Chord& chord, uint32_t key);
     // Hand cursor over a hotspot (pos in the view), and its tooltip.
     void updateHotspotCursor(QPoint pos);
     bool hotspotTip(QHelpEvent* e);
-    bool menuShortcut(int key, Qt::KeyboardModifiers mods);
-    void typeText(const QString& text);
     bool mouseEvent(QObject* obj, QEvent* e);
 
     AppState& app_;
     SessionHost& host_;
     WindowHandover handover_{this};
-    // The graphical layer outlives the session whose readers use it.
-    std::unique_ptr<core::CachedFetch> fetch_;
-    std::unique_ptr<core::GraphicsLayer> graphics_;
     std::unique_ptr<ObjectWindows> objectWindows_;
     // Used by the session's command channel: they outlive it.
     core::Desktop desktop_;
     std::unique_ptr<PostitTable> postits_;
-    std::unique_ptr<session::Session> session_;
+    std::unique_ptr<session::SessionController> controller_;
     ScreenView* view_ = nullptr;
     QLabel* panels_[6] = {};
     QMenu* popmen1_ = nullptr;
@@ -168,13 +163,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> officeWarmed_;
     bool cleanedUp_ = false;
     bool filterInstalled_ = false;
-    bool mouseDown_ = false;
-    core::Cell pressCell_;
-    core::Cell cursorBeforePress_; // a double-click on a hotspot sends with it
-    core::KeyMap keymap_ = core::KeyMap::defaults();
     std::string keymapPath_;
-    core::ChordReader chords_;
-    uint32_t fieldExitKey_ = 0;    // its release ends the Field Exit latch
 };
 
 } // namespace zep::ui

@@ -13,7 +13,6 @@
 
 #include "common/paths.h"
 #include "common/text.h"
-#include "zep/core/keys/keyactions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,8 +39,6 @@ namespace {
 
 constexpr const char* kPictureFilter = "Fichiers image (*.gif *.GIF *.jpg *.JPG *.jpeg *.bmp *.BMP)";
 
-constexpr Qt::KeyboardModifiers kChordMods = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
-
 std::string clipboardPc()
 {
     return utf8ToCp1252(QGuiApplication::clipboard()->text().toStdString());
@@ -58,17 +55,19 @@ bool Tzform::eventFilter(QObject* obj, QEvent* e)
     if (!ours)
         return false;
     switch (e->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
-        if (!terminal().session.keyboardUnlocked)
-            return true;
-        if (e->type() == QEvent::ShortcutOverride) {
+        // The keys are the terminal's, shortcuts included: they come as key presses.
+        if (terminal().session.keyboardUnlocked)
             e->accept();
-            return true;
-        }
-        return e->type() == QEvent::KeyPress ? keyPress(static_cast<QKeyEvent*>(e))
-                                             : keyRelease(static_cast<QKeyEvent*>(e));
+        return true;
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        return controller_->keyPress(keyCode(*k), modifierBits(k->modifiers()), utf8ToCp1252(k->text().toStdString()));
+    }
+    case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        return controller_->keyRelease(keyCode(*k), k->isAutoRepeat());
+    }
     case QEvent::MouseMove:
         feedLoupe(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
         [[fallthrough]];
@@ -90,100 +89,14 @@ bool Tzform::eventFilter(QObject* obj, QEvent* e)
     }
 }
 
-bool Tzform::keyPress(QKeyEvent* e)
-{
-    const uint32_t code = keyCode(*e);
-    if (std::optional<core::Chord> chord = chords_.press(code, modifierBits(e->modifiers())))
-        if (std::optional<core::KeyAction> a = keymap_.find(*chord)) {
-            runKey(*a, *chord, code);
-            return true;
-        }
-
-    // Keys the map does not bind: menu shortcuts, selection, word moves, Backspace, text.
-    const int key = e->key();
-    const Qt::KeyboardModifiers mods = e->modifiers() & kChordMods;
-    if ((mods & Qt::ControlModifier) && menuShortcut(key, mods))
-        return true;
-
-    if (mods == Qt::NoModifier)
-        view_->removeSelection();
-
-    const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
-    switch (key) {
-    case Qt::Key_Backspace:
-        terminal().keyBackspace();
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const int dcol = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
-        const int drow = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
-        if (ctrl && view_->selectionShown()) {
-            view_->moveSelection(dcol, drow);
-        } else if (shift) {
-            core::Cell cur = {terminal().screen.state.cursorRow, terminal().screen.state.cursorCol};
-            if (!view_->selectionShown()) {
-                view_->startSelection(cur);
-                view_->extendSelection(cur);
-            } else {
-                core::Cell c = view_->selectionCurrent();
-                view_->extendSelection({c.row + drow, c.col + dcol});
-            }
-        } else if (alt) {
-            terminal().moveCursor(key == Qt::Key_Left    ? core::Move::WordLeft
-                                  : key == Qt::Key_Right ? core::Move::WordRight
-                                  : key == Qt::Key_Up    ? core::Move::Up3
-                                                         : core::Move::Down3);
-        }
-        view_->drawCaret();
-        return true;
-    }
-    default:
-        break;
-    }
-
-    // F-keys, Return and the other named keys bring no text; Ctrl chords type nothing.
-    const QString text = e->text();
-    if (!text.isEmpty() && !ctrl)
-        typeText(text);
-    return true;
-}
-
-// A key of the map. Editing keys pressed without a modifier remove the selection,
-// as every plain key of the window does.
-void Tzform::runKey(core::KeyAction a, const core::Chord& chord, uint32_t key)
-{
-    using A = core::KeyAction;
-    static constexpr A kEditing[] = {A::Up,  A::Down,      A::Left,     A::Right,    A::Insert,     A::Delete,
-                                     A::NewLine, A::FieldPlus, A::FieldMinus, A::Dup, A::EraseEof, A::EraseInput,
-                                     A::Home};
-    if (chord.mods == 0 && !core::isLoneModifier(chord.key)
-        && std::find(std::begin(kEditing), std::end(kEditing), a) != std::end(kEditing))
-        view_->removeSelection();
-    if (a == A::FieldExit)
-        fieldExitKey_ = key;
-    switch (core::performKey(terminal(), a)) {
-    case core::KeyOutcome::SysReqDialog:
-        appsysClick();
-        break;
-    case core::KeyOutcome::PrintScreen:
-        printClick();
-        break;
-    case core::KeyOutcome::Done:
-        break;
-    }
-}
-
 // The menu item whose shortcut is this chord, triggered when enabled. The shortcuts
 // are those the menu declares: the keyboard filter sees the keys before Qt does.
-bool Tzform::menuShortcut(int key, Qt::KeyboardModifiers mods)
+bool Tzform::menuShortcut(const core::Chord& chord)
 {
-    const QKeySequence chord(QKeyCombination(mods, Qt::Key(key)));
     for (QAction* a : popmen1_->findChildren<QAction*>()) {
-        if (a->shortcut() != chord)
+        if (chordOf(a->shortcut()) != chord)
             continue;
-        if (key == Qt::Key_C || key == Qt::Key_V)
+        if (chord.key == uint32_t(Qt::Key_C) || chord.key == uint32_t(Qt::Key_V))
             popmen1Popup();
         if (a->isEnabled())
             a->trigger();
@@ -192,42 +105,16 @@ bool Tzform::menuShortcut(int key, Qt::KeyboardModifiers mods)
     return false;
 }
 
-void Tzform::typeText(const QString& text)
-{
-    for (QChar ch : text) {
-        std::string pc = utf8ToCp1252(QString(ch).toStdString());
-        if (pc.size() != 1)
-            continue;
-        uint8_t b = uint8_t(pc[0]);
-        if (b < 0x20 || b == 0x7F)
-            continue;
-        terminal().typeChar(b);
-    }
-}
-
-bool Tzform::keyRelease(QKeyEvent* e)
-{
-    const uint32_t code = keyCode(*e);
-    if (e->isAutoRepeat())
-        return true;
-    if (code == fieldExitKey_) {
-        terminal().keyFieldExitReleased();
-        fieldExitKey_ = 0;
-    }
-    if (std::optional<core::Chord> chord = chords_.release(code))
-        if (std::optional<core::KeyAction> a = keymap_.find(*chord)) {
-            runKey(*a, *chord, code);
-            return true;
-        }
-    return core::isLoneModifier(code);
-}
-
 bool Tzform::mouseEvent(QObject* obj, QEvent* e)
 {
     if (obj != view_)
         return false;
-    if (e->type() == QEvent::MouseButtonPress) {
-        auto* me = static_cast<QMouseEvent*>(e);
+    auto* me = dynamic_cast<QMouseEvent*>(e);
+    if (!me)
+        return false;
+    const core::Cell cell = view_->cellAt(me->position().toPoint());
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
         if (me->button() != Qt::LeftButton)
             return false;
         if (me->modifiers() & Qt::ControlModifier) {
@@ -240,72 +127,29 @@ bool Tzform::mouseEvent(QObject* obj, QEvent* e)
                 wh->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
             return true;
         }
-        core::Cell c = view_->cellAt(me->position().toPoint());
-        const core::Cell cursor{terminal().screen.state.cursorRow, terminal().screen.state.cursorCol};
-        if (app_.profile.hotspots && app_.profile.hotclic == 1)
-            if (const core::Hotspot* h = terminal().hotspotAt(c.row, c.col)) {
-                terminal().pressHotspot(*h, cursor);
-                return true;
-            }
-        cursorBeforePress_ = cursor;
-        mouseDown_ = true;
-        pressCell_ = c;
-        if (view_->selectionShown()) {
-            view_->removeSelection();
-            terminal().clickCell(c.row, c.col);
-        } else if (terminal().screen.inUsableArea(c.row, c.col)) {
-            terminal().clickCell(c.row, c.col);
-            view_->startSelection(c);
-        }
-        view_->drawCaret();
-        return true;
-    }
-    if (e->type() == QEvent::MouseButtonDblClick) {
-        auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() != Qt::LeftButton || !app_.profile.hotspots || app_.profile.hotclic != 2)
-            return false;
-        core::Cell c = view_->cellAt(me->position().toPoint());
-        const core::Hotspot* h = terminal().hotspotAt(c.row, c.col);
-        if (!h)
-            return false;
-        mouseDown_ = false;
-        view_->removeSelection();
-        terminal().pressHotspot(*h, cursorBeforePress_);
-        return true;
-    }
-    if (e->type() == QEvent::MouseMove) {
-        auto* me = static_cast<QMouseEvent*>(e);
-        if (!(me->buttons() & Qt::LeftButton))
+        return controller_->mousePress(cell);
+    case QEvent::MouseButtonDblClick:
+        return me->button() == Qt::LeftButton && controller_->mouseDoubleClick(cell);
+    case QEvent::MouseMove:
+        if (me->buttons() & Qt::LeftButton)
+            controller_->mouseDrag(cell);
+        else
             updateHotspotCursor(me->position().toPoint());
-        if (mouseDown_ && (me->buttons() & Qt::LeftButton)) {
-            core::Cell c = view_->cellAt(me->position().toPoint());
-            if (!(c == pressCell_) || view_->selectionShown())
-                view_->extendSelection(c);
-        }
         return true;
-    }
-    if (e->type() == QEvent::MouseButtonRelease) {
-        auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() == Qt::LeftButton && mouseDown_) {
-            mouseDown_ = false;
-            core::Cell c = view_->cellAt(me->position().toPoint());
-            if (!view_->selectionShown() && terminal().screen.inUsableArea(c.row, c.col)) {
-                terminal().clickCell(c.row, c.col);
-                view_->drawCaret();
-            }
-        }
+    case QEvent::MouseButtonRelease:
+        if (me->button() == Qt::LeftButton)
+            controller_->mouseRelease(cell);
         return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 // The key a hotspot sends, said when the pointer rests on it.
 bool Tzform::hotspotTip(QHelpEvent* e)
 {
-    const core::Cell c = view_->cellAt(e->pos());
-    const core::Hotspot* h = app_.profile.hotspots && terminal().session.keyboardUnlocked
-                                 ? terminal().hotspotAt(c.row, c.col)
-                                 : nullptr;
+    const core::Hotspot* h =
+        terminal().session.keyboardUnlocked ? controller_->hotspotAt(view_->cellAt(e->pos())) : nullptr;
     if (!h) {
         QToolTip::hideText();
         return false;
@@ -319,8 +163,7 @@ bool Tzform::hotspotTip(QHelpEvent* e)
 
 void Tzform::updateHotspotCursor(QPoint pos)
 {
-    const bool over = app_.profile.hotspots && view_->rect().contains(pos)
-                      && terminal().hotspotAt(view_->cellAt(pos).row, view_->cellAt(pos).col);
+    const bool over = view_->rect().contains(pos) && controller_->hotspotAt(view_->cellAt(pos));
     if (over)
         view_->setCursor(Qt::PointingHandCursor);
     else if (view_->cursor().shape() == Qt::PointingHandCursor)
@@ -330,7 +173,7 @@ void Tzform::updateHotspotCursor(QPoint pos)
 void Tzform::sendAid(int button)
 {
     const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-    terminal().sendAid(button, shift);
+    controller_->sendAid(button, shift);
 }
 
 void Tzform::popmen1Popup()
@@ -345,49 +188,39 @@ void Tzform::popmen1Popup()
 
 void Tzform::Copier1Click()
 {
-    if (!view_->selectionShown())
-        return;
-    std::string text = terminal().copyText(view_->selection());
-    QGuiApplication::clipboard()->setText(QString::fromStdString(cp1252ToUtf8(text)));
-    view_->removeSelection();
+    if (std::optional<std::string> text = controller_->copy())
+        QGuiApplication::clipboard()->setText(QString::fromStdString(cp1252ToUtf8(*text)));
 }
 
 void Tzform::CopierAjout1Click()
 {
     if (!view_->selectionShown())
         return;
-    std::string text = terminal().copyAppendText(clipboardPc(), view_->selection());
-    QGuiApplication::clipboard()->setText(QString::fromStdString(cp1252ToUtf8(text)));
-    view_->removeSelection();
+    if (std::optional<std::string> text = controller_->copyAppend(clipboardPc()))
+        QGuiApplication::clipboard()->setText(QString::fromStdString(cp1252ToUtf8(*text)));
 }
 
-void Tzform::Coller1Click()
-{
-    terminal().paste(clipboardPc());
-    view_->drawCaret();
-}
+void Tzform::Coller1Click() { controller_->paste(clipboardPc()); }
 
-void Tzform::Collerdansunezone1Click()
-{
-    terminal().pasteInField(clipboardPc());
-    view_->drawCaret();
-}
+void Tzform::Collerdansunezone1Click() { controller_->pasteInField(clipboardPc()); }
 
-void Tzform::appsysClick()
+void Tzform::appsysClick() { controller_->systemRequest(); }
+
+std::optional<std::string> Tzform::systemRequestOption()
 {
     Tfsysreq* dlg = host_.sysreq();
     if (!dlg)
-        return;
+        return std::nullopt;
     view_->setCaretVisible(false);
     int r = dlg->run();
     view_->setCaretVisible(true);
     if (r == Tfsysreq::kResultOk)
-        terminal().sysReq(utf8ToCp1252(dlg->enumsys()->text().toStdString()));
-    else
-        view_->drawCaret();
+        return utf8ToCp1252(dlg->enumsys()->text().toStdString());
+    view_->drawCaret();
+    return std::nullopt;
 }
 
-void Tzform::Attn1Click() { terminal().attn(); }
+void Tzform::Attn1Click() { controller_->attn(); }
 
 void Tzform::Police1Click()
 {
@@ -425,7 +258,7 @@ void Tzform::Changerdimagedefond1Click()
     app_.profile.noimage = false;
     userPictureOn_ = true;
     // A picture of the host's own keeps its place.
-    const core::PictureState& host = graphics_->pictures();
+    const core::PictureState& host = graphics().pictures();
     if (!host.screenPicture.empty() || !host.sessionPicture.empty())
         return;
     if (view_->loadPicture(file)) {

@@ -45,8 +45,9 @@ const std::array<QString, 256>& glyphs()
 QColor fromBgr(uint32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 uint32_t toBgr(const QColor& c) { return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16); }
 
-ScreenView::ScreenView(const core::Terminal& term, const AttrTable& attributes, QWidget* parent)
-    : QWidget(parent), term_(term), attributes_(attributes)
+ScreenView::ScreenView(const core::Terminal& term, const core::Selection& selection, const AttrTable& attributes,
+                       QWidget* parent)
+    : QWidget(parent), term_(term), selection_(selection), attributes_(attributes)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -401,8 +402,8 @@ void ScreenView::paintEvent(QPaintEvent* e)
     } else {
         p.drawImage(e->rect().topLeft(), canvas_, e->rect());
     }
-    if (selShown_) {
-        core::CellRect r = selection();
+    if (selection_.shown()) {
+        core::CellRect r = selection_.rect();
         QRect area = cellRect(r.top, r.left).united(cellRect(r.bottom, r.right));
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.fillRect(area, QColor(0, 255, 0));
@@ -425,48 +426,6 @@ void ScreenView::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     fitFont();
     renderScreen();
-}
-
-core::CellRect ScreenView::selection() const
-{
-    return {std::min(selAnchor_.col, selCurrent_.col), std::max(selAnchor_.col, selCurrent_.col),
-            std::min(selAnchor_.row, selCurrent_.row), std::max(selAnchor_.row, selCurrent_.row)};
-}
-
-void ScreenView::startSelection(core::Cell c)
-{
-    selAnchor_ = selCurrent_ = c;
-}
-
-void ScreenView::extendSelection(core::Cell c)
-{
-    const core::Screen& s = term_.screen;
-    c.row = std::clamp(c.row, 1, s.rows());
-    c.col = std::clamp(c.col, 1, s.cols());
-    selCurrent_ = c;
-    selShown_ = true;
-    update();
-}
-
-void ScreenView::moveSelection(int dcol, int drow)
-{
-    core::CellRect r = selection();
-    const core::Screen& s = term_.screen;
-    if (r.left + dcol < 1 || r.right + dcol > s.cols() || r.top + drow < 1 || r.bottom + drow > s.rows())
-        return;
-    selAnchor_.col += dcol;
-    selAnchor_.row += drow;
-    selCurrent_.col += dcol;
-    selCurrent_.row += drow;
-    update();
-}
-
-void ScreenView::removeSelection()
-{
-    if (selShown_) {
-        selShown_ = false;
-        update();
-    }
 }
 
 } // namespace zep::ui

@@ -5,6 +5,7 @@
 
 #include "attrtable.h"
 
+#include "zep/core/terminal/selection.h"
 #include "zep/core/terminal/terminal.h"
 
 #include <QColor>
@@ -25,8 +26,10 @@ uint32_t toBgr(const QColor& c);
 class ScreenView : public QWidget {
     Q_OBJECT
 public:
-    // attributes: the colour table in use, edited elsewhere.
-    ScreenView(const core::Terminal& term, const AttrTable& attributes, QWidget* parent = nullptr);
+    // selection: the cells the user marks, kept by the session; attributes: the
+    // colour table in use, edited elsewhere.
+    ScreenView(const core::Terminal& term, const core::Selection& selection, const AttrTable& attributes,
+               QWidget* parent = nullptr);
 
     // Display options.
     bool cadre = false;
@@ -63,14 +66,9 @@ public:
     QRect cellRect(int row, int col) const;
     core::Cell cellAt(QPoint pos) const;
 
-    // Selection (cells, 1-based).
-    bool selectionShown() const { return selShown_; }
-    core::CellRect selection() const;
-    void startSelection(core::Cell c);    // anchor = current = c, not shown
-    void extendSelection(core::Cell c);   // current = c, shown
-    void moveSelection(int dcol, int drow);
-    void removeSelection();
-    core::Cell selectionCurrent() const { return selCurrent_; }
+    // The selection as the session keeps it (cells, 1-based).
+    bool selectionShown() const { return selection_.shown(); }
+    core::CellRect selection() const { return selection_.rect(); }
 
     // Counters for tests and benchmarks.
     int fullRenders = 0;
@@ -87,6 +85,7 @@ private:
     const AttrEntry& entryFor(uint8_t a) const;
 
     const core::Terminal& term_;
+    const core::Selection& selection_;
     const AttrTable& attributes_;
     QFont font_;
     QRawFont rawFont_;
@@ -108,9 +107,6 @@ private:
     bool caretOn_ = true;
     QRect caretRect_;
     QPoint rulerAt_{-1, -1};
-
-    bool selShown_ = false;
-    core::Cell selAnchor_, selCurrent_;
 };
 
 } // namespace zep::ui

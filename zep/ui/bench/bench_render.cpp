@@ -52,7 +52,8 @@ void BM_RenderScreenWide(benchmark::State& state)
     term.setHostTable(table);
     fillWideScreen(term);
     const zep::ui::AttrTable attributes = zep::ui::builtinAttrTable();
-    zep::ui::ScreenView view(term, attributes);
+    const zep::core::Selection selection;
+    zep::ui::ScreenView view(term, selection, attributes);
     view.cadre = true;
     view.resize(1056, 600);
     view.fitFont();

@@ -14,7 +14,7 @@ protected:
         term.setHostTable(hostTable());
         term.screen.setGeometry(24, 80);
         term.screen.clearHostBuffer();
-        view = std::make_unique<zep::ui::ScreenView>(term, attributes);
+        view = std::make_unique<zep::ui::ScreenView>(term, selection, attributes);
         // As the session window wires it: the model keeps the view's cell size.
         view->cellSize = [this](int width, int height) { term.setCellSize(width, height); };
         view->resize(800, 480);
@@ -55,6 +55,7 @@ protected:
     zep::core::TerminalDisplay display;
     zep::core::TerminalTransport transport;
     zep::core::Terminal term{display, transport};
+    zep::core::Selection selection;
     zep::ui::AttrTable attributes = zep::ui::builtinAttrTable();
     std::unique_ptr<zep::ui::ScreenView> view;
 };
